@@ -1,0 +1,60 @@
+#include "commands.h"
+
+#include <ostream>
+#include <stdexcept>
+#include <string_view>
+
+namespace mrs::cli {
+
+const std::vector<Command>& commands() {
+    static const std::vector<Command> table = {
+    };
+    return table;
+}
+
+const Command& commandNamed(const char* name) {
+    for (const Command& c : commands()) {
+        if (std::string_view(c.name) == name) return c;
+    }
+    throw std::logic_error(std::string("no command ") + name);
+}
+
+int usageError(const Command& command, std::ostream& err, const std::string& problem) {
+    err << "mrs " << command.name << ": " << problem << "\nusage: " << command.usage << "\n";
+    return 2;
+}
+
+namespace {
+void printUsage(std::ostream& out) {
+    out << "usage: mrs COMMAND [ARGUMENTS]\n\nCommands:\n";
+    for (const Command& c : commands()) {
+        out << "  " << c.usage << "\n      " << c.summary << "\n";
+    }
+    out << "\nmrs --help prints this text; mrs COMMAND --help the usage of one command.\n";
+}
+}  // namespace
+
+int runTool(const Args& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        printUsage(err);
+        return 2;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        printUsage(out);
+        return 0;
+    }
+    for (const Command& c : commands()) {
+        if (args[0] != c.name) continue;
+        Args rest(args.begin() + 1, args.end());
+        if (!rest.empty() && (rest[0] == "--help" || rest[0] == "-h")) {
+            out << "usage: " << c.usage << "\n" << c.summary << "\n";
+            return 0;
+        }
+        return c.run(rest, out, err);
+    }
+    err << "mrs: unknown command '" << args[0] << "'\n";
+    printUsage(err);
+    return 2;
+}
+
+}  // namespace mrs::cli

@@ -1,0 +1,35 @@
+// The commands of the mrs tool. Each command lives in its own cmd_<name>.cpp, takes its
+// arguments (after the command name) and the two output streams, and returns the exit code:
+// 0 success, 1 a computation that failed, 2 bad usage, a missing or unreadable file or a
+// validation message (commands that report an error code of a run return that code).
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace mrs::cli {
+
+using Args = std::vector<std::string>;
+using CommandFn = int (*)(const Args& args, std::ostream& out, std::ostream& err);
+
+struct Command {
+    const char* name;
+    const char* usage;    // one line: "mrs validate JOB.qmc"
+    const char* summary;  // what it does, one line
+    CommandFn run;
+};
+
+// The table of all commands, in the order the usage text lists them.
+const std::vector<Command>& commands();
+
+// Runs the tool on argv-style arguments (without the program name).
+int runTool(const Args& args, std::ostream& out, std::ostream& err);
+
+// Helpers shared by the commands.
+int usageError(const Command& command, std::ostream& err, const std::string& problem);
+const Command& commandNamed(const char* name);
+
+// Declarations of the commands (one per cmd_<name>.cpp).
+
+}  // namespace mrs::cli

@@ -1,0 +1,63 @@
+// Reading the suite's plain-text formats.
+//
+// Every format is read as white-space separated tokens converted with the C library's
+// strtod / strtol in the "C" locale: a token that does not start with a number reads as 0,
+// "12.7" read as an integer is 12. Files written on Windows are accepted: '\r' counts as
+// white space between tokens, and a whole-line read drops the "\n" and a trailing "\r".
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace mrs {
+
+// strtod in the "C" locale on the whole token; non-numeric text gives 0.
+double toDouble(std::string_view token);
+// strtol (base 10) in the "C" locale; non-numeric text gives 0, out-of-range saturates.
+long toLong(std::string_view token);
+// A real converted to int by truncation toward zero, saturated to the int range
+// (NaN gives 0), so that a count such as 1e9 or 1e30 read from a file never overflows.
+int truncToInt(double value);
+
+// True when the token is a complete number as strtod reads it (nothing left over).
+bool isNumber(std::string_view token);
+
+// Sequential reader over the text of one file. Tokens and whole lines may be mixed: a line
+// read takes the rest of the current line (after the last token taken) up to its end.
+class TokenReader {
+public:
+    explicit TokenReader(std::string text);
+
+    // Next token; false at the end of the text. A token longer than maxTokenLength
+    // (when set) is taken whole but marks the reader as failed with a message.
+    bool next(std::string& token);
+    // Next token converted as strtod / strtol would; false at the end of the text.
+    bool nextDouble(double& value);
+    bool nextLong(long& value);
+    // The next whole line without its "\n" and a trailing "\r"; false at the end.
+    bool readLine(std::string& line);
+    // Skip the rest of the current line (after the last token or line taken).
+    void skipLine();
+
+    bool atEnd() const;
+    // 1-based line number of the next unread character.
+    std::size_t lineNumber() const { return line_; }
+
+    void setMaxTokenLength(std::size_t n) { maxToken_ = n; }
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+
+private:
+    void skipSpace();
+    std::string text_;
+    std::size_t pos_ = 0;
+    std::size_t line_ = 1;
+    std::size_t maxToken_ = 0;
+    std::string error_;
+};
+
+// Split one line into its white-space separated tokens.
+std::size_t splitTokens(std::string_view line, std::string* out, std::size_t maxTokens);
+
+}  // namespace mrs

@@ -1,0 +1,7 @@
+#include "mrs/locale_guard.h"
+
+#include <clocale>
+
+namespace mrs {
+void useCNumericLocale() { std::setlocale(LC_NUMERIC, "C"); }
+}  // namespace mrs

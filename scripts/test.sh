@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds the suite and runs every test. Usage: scripts/test.sh [--sanitize]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+dir=$(scripts/build.sh "$@" | tail -n 1)
+
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+chmod 700 "$XDG_RUNTIME_DIR" 2>/dev/null || true
+if [ "${1:-}" = "--sanitize" ]; then
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+fi
+ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
