@@ -8,6 +8,7 @@ namespace mrs::cli {
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
+        {"info", "mrs info MATRIX.mrm", "print the summary of a kernel matrix file", cmdInfo},
     };
     return table;
 }

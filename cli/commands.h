@@ -31,5 +31,6 @@ int usageError(const Command& command, std::ostream& err, const std::string& pro
 const Command& commandNamed(const char* name);
 
 // Declarations of the commands (one per cmd_<name>.cpp).
+int cmdInfo(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace mrs::cli

@@ -1,0 +1,88 @@
+// The kernel matrix file (".mrm"): the complex MRS kernel of one kernel job on a grid of
+// 100 pulse moments by 100 depths, and the single-depth signal file (".dat").
+//
+// Kernel values are kept as the file stores them: integers 10000 times the computed value
+// (nV per unit water content), truncated toward zero. Every program reads the file through
+// readKernelMatrix, whatever the file's extension.
+#pragma once
+
+#include <array>
+#include <complex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mrs {
+
+inline constexpr int kKernelGridSize = 100;   // pulse moments and depths
+inline constexpr int kKernelSectionRows = 7;  // skin layer + up to six user layers
+inline constexpr int kKernelMatrixLines = 1 + kKernelSectionRows + kKernelGridSize +
+                                          kKernelGridSize * kKernelGridSize;  // 10108
+
+struct SectionRow {
+    double depthM = 0.0;          // bottom depth of the layer
+    double resistivityOhmM = 0.0;
+};
+
+// trunc(10000 x value), saturated to the int range.
+int scaledKernelValue(double value);
+
+struct KernelMatrix {
+    int inclinationDeg = 0;  // signed: negative in the northern hemisphere
+    int loopType = 0;        // 1 circular, 2 square, 3 eight, 4 eight square (5..9 read too)
+    double loopSizeM = 0.0;  // diameter (types 1, 3) or side (types 2, 4)
+    double larmorHz = 0.0;
+    std::array<SectionRow, kKernelSectionRows> section{};  // row 0: the skin layer
+    std::array<double, kKernelGridSize> pulseMomentsAms{};
+    std::array<double, kKernelGridSize> depthsM{};
+    // Scaled kernel, index depth * 100 + pulse moment.
+    std::vector<int> re = std::vector<int>(kKernelGridSize * kKernelGridSize, 0);
+    std::vector<int> im = std::vector<int>(kKernelGridSize * kKernelGridSize, 0);
+
+    static int index(int depthIndex, int pulseIndex) {
+        return depthIndex * kKernelGridSize + pulseIndex;
+    }
+    // Stores a computed value K(q_j, z_i) by the file's truncation rule.
+    void setKernel(int depthIndex, int pulseIndex, std::complex<double> value);
+    // The stored value as a complex number (scaled integers / 10000).
+    std::complex<double> kernel(int depthIndex, int pulseIndex) const;
+
+    double maxDepthM() const { return depthsM[kKernelGridSize - 1]; }
+    double qmaxAms() const { return pulseMomentsAms[kKernelGridSize - 1]; }
+};
+
+// The file's text, exactly as written: 10108 lines ended by "\n".
+std::string formatKernelMatrix(const KernelMatrix& matrix);
+
+// Writes the matrix beside matrixName (its last three characters replaced by "mrm").
+// On failure *message is "Could not write matrix file on the disk" and *detail, when given,
+// the path and the system's reason.
+bool WriteKernelMatrix(const std::string& matrixName, const KernelMatrix& matrix,
+                       std::string* message, std::string* detail = nullptr);
+
+// The single-depth signal file: for each pulse moment the index, q, the scaled real and
+// imaginary parts, 10000 |K| and the phase in degrees, of the kernel values at one depth.
+std::string formatSignalFile(const std::array<double, kKernelGridSize>& pulseMomentsAms,
+                             const std::array<std::complex<double>, kKernelGridSize>& values);
+// Writes it as matrixName with the last three characters replaced by "dat"; on failure
+// *message is "Could not write signal file on the disk".
+bool WriteSignalFile(const std::string& matrixName,
+                     const std::array<double, kKernelGridSize>& pulseMomentsAms,
+                     const std::array<std::complex<double>, kKernelGridSize>& values,
+                     std::string* message, std::string* detail = nullptr);
+
+// Reads a whole matrix file. A file that cannot be opened, is short, has a line with too few
+// or non-numeric fields, or is binary is refused: nullopt and *error names the file, the line
+// and what is wrong. Lines beyond 10108 are ignored.
+std::optional<KernelMatrix> readKernelMatrix(const std::string& path, std::string* error);
+// Reads only line 1, the section and the grid (the first 108 lines), as the information
+// windows do; the kernel tables stay zero.
+std::optional<KernelMatrix> readKernelMatrixHeader(const std::string& path, std::string* error);
+
+// The loop texts of the information window and the report, by loop type code.
+const char* loopText(int loopType);
+
+// The summary lines of a matrix as the "Matrix" view lists them.
+std::vector<std::string> matrixSummaryLines(const KernelMatrix& header);
+
+}  // namespace mrs
