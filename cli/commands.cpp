@@ -9,6 +9,9 @@ namespace mrs::cli {
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
         {"info", "mrs info MATRIX.mrm", "print the summary of a kernel matrix file", cmdInfo},
+        {"validate", "mrs validate JOB.qmc",
+         "check a kernel job as the Run button does; prints OK or the first failing check",
+         cmdValidate},
     };
     return table;
 }
