@@ -1,0 +1,203 @@
+#include "mrs/kernel/compute_kernel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "mrs/kernel/field_tables.h"
+#include "mrs/kernel/kernel_grids.h"
+#include "mrs/kernel/kernel_integration.h"
+#include "mrs/text_reader.h"
+
+namespace mrs::kernel {
+namespace {
+
+// Runs work(i) for i = 0..count-1 on `threads` workers (inline when one), and reports each
+// finished item through onDone on the calling thread, in the order they finish.
+// Stops handing out items after a failure; returns false when any item failed.
+template <class Work, class Done>
+bool forEachDepth(int count, int threads, Work&& work, Done&& onDone) {
+    if (threads <= 1 || count <= 1) {
+        for (int i = 0; i < count; ++i) {
+            onDone();
+            if (!work(i)) return false;
+        }
+        return true;
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    int started = 0, finished = 0, reported = 0;
+    bool failed = false;
+    std::atomic<int> next{0};
+    auto worker = [&] {
+        for (;;) {
+            int i = next.fetch_add(1);
+            if (i >= count) return;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (failed) return;
+                ++started;
+            }
+            changed.notify_all();
+            bool ok = work(i);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                ++finished;
+                if (!ok) failed = true;
+            }
+            changed.notify_all();
+        }
+    };
+    int n = std::min(threads, count);
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<std::size_t>(n));
+    for (int t = 0; t < n; ++t) pool.emplace_back(worker);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] {
+                return reported < started || (finished == started && (failed || next.load() >= count));
+            });
+            while (reported < started) {
+                ++reported;
+                lock.unlock();
+                onDone();  // the bar advances as a depth is begun
+                lock.lock();
+            }
+            if (finished == started && (failed || next.load() >= count)) break;
+        }
+    }
+    for (std::thread& t : pool) t.join();
+    // A worker may have begun its last item after the loop above saw all work done.
+    for (; reported < started; ++reported) onDone();
+    return !failed;
+}
+
+int resolveThreads(int threads) {
+    if (threads > 0) return threads;
+    unsigned hw = std::thread::hardware_concurrency();
+    return hw == 0 ? 1 : static_cast<int>(hw);
+}
+
+}  // namespace
+
+ComputeResult computeKernelMatrix(const KernelInputs& in, const ComputeOptions& options,
+                                  KernelMatrix& matrix,
+                                  std::array<std::complex<double>, kGridNodes>* singleDepth) {
+    ComputeResult result;
+    const DepthGrid depths = depthGrid(in.signedMaxDepthM);
+    const std::array<double, kGridNodes> q = pulseMomentGrid(in.qmaxAms);
+    const std::vector<int> computedDepths = computedIndices(depths.count);
+    const int nDepths = static_cast<int>(computedDepths.size());
+    const FieldSetup setup = makeFieldSetup(in, options.startFolder);
+    const int threads = resolveThreads(options.threads);
+
+    IntegrationSetup integration;
+    integration.grid = &setup.grid;
+    integration.turns = in.turns;
+    integration.pulseMs = in.pulseMs;
+    integration.larmorHz = in.larmorHz;
+    integration.elliptical = in.elliptical;
+    integration.pulseMomentsAms = q;
+    integration.offResonance = OffResonance(in.shiftTable, in.larmorHz, q);
+    integration.computedPulses = computedIndices(kGridNodes);
+
+    RunProgress* progress = options.progress;
+    const int barMaximum = depths.count / 2;
+    if (progress) {
+        progress->setFieldMaximum(barMaximum);
+        progress->setLayerMaximum(barMaximum);
+    }
+
+    // Field tables of every computed depth.
+    std::vector<DepthFieldTable> tables(static_cast<std::size_t>(nDepths));
+    std::vector<long> calls(static_cast<std::size_t>(nDepths), 0);
+    bool fieldsOk = forEachDepth(
+        nDepths, threads,
+        [&](int d) {
+            std::size_t u = static_cast<std::size_t>(d);
+            double z = depths.z[static_cast<std::size_t>(computedDepths[u])];
+            return computeDepthFields(setup, z, options.field, tables[u], &calls[u]);
+        },
+        [&] {
+            if (progress) progress->advanceField();
+        });
+    for (long c : calls) result.fieldCalls += c;
+    if (!fieldsOk) {
+        result.message = kBadGeometryMessage;
+        return result;
+    }
+
+    // Integration of every computed depth at the computed pulse moments, then the pulse
+    // moments in between by quadratic interpolation.
+    std::vector<std::array<Complex, kGridNodes>> byDepth(static_cast<std::size_t>(nDepths));
+    forEachDepth(
+        nDepths, threads,
+        [&](int d) {
+            std::size_t u = static_cast<std::size_t>(d);
+            std::vector<Complex> computed = integrateDepth(integration, tables[u]);
+            byDepth[u] = interpolateComputed(q, integration.computedPulses, computed);
+            tables[u] = DepthFieldTable();  // release the depth's tables
+            return true;
+        },
+        [&] {
+            if (progress) progress->advanceLayer();
+        });
+
+    matrix = KernelMatrix();
+    matrix.inclinationDeg = truncToInt(in.inclinationDeg);
+    matrix.loopType = in.loopType;
+    matrix.loopSizeM = in.sizeM;
+    matrix.larmorHz = in.larmorHz;
+    matrix.section[0] = {0.02, 100000000.0};
+    for (int l = 0; l < in.layers && l < 6; ++l) {
+        matrix.section[static_cast<std::size_t>(l + 1)] = {in.bottomM[static_cast<std::size_t>(l)],
+                                                           in.resistivityOhmM[static_cast<std::size_t>(l)]};
+    }
+    matrix.pulseMomentsAms = q;
+    matrix.depthsM = depths.z;
+
+    if (depths.count == 1) {
+        for (int j = 0; j < kGridNodes; ++j) matrix.setKernel(0, j, byDepth[0][static_cast<std::size_t>(j)]);
+        if (singleDepth) *singleDepth = byDepth[0];
+    } else {
+        // Depths in between by quadratic interpolation, pulse moment by pulse moment.
+        std::vector<Complex> column(static_cast<std::size_t>(nDepths));
+        for (int j = 0; j < kGridNodes; ++j) {
+            for (int d = 0; d < nDepths; ++d) {
+                column[static_cast<std::size_t>(d)] = byDepth[static_cast<std::size_t>(d)][static_cast<std::size_t>(j)];
+            }
+            std::array<Complex, kGridNodes> full = interpolateComputed(depths.z, computedDepths, column);
+            for (int i = 0; i < kGridNodes; ++i) matrix.setKernel(i, j, full[static_cast<std::size_t>(i)]);
+        }
+    }
+    result.ok = true;
+    return result;
+}
+
+ComputeResult ComputeKernel(const std::string& matrixName, const KernelInputs& inputs,
+                            const ComputeOptions& options) {
+    KernelMatrix matrix;
+    std::array<std::complex<double>, kGridNodes> single{};
+    ComputeResult result = computeKernelMatrix(inputs, options, matrix, &single);
+    if (!result.ok) return result;
+    if (depthGrid(inputs.signedMaxDepthM).count == 1) {
+        std::string message, detail;
+        if (!WriteSignalFile(matrixName, matrix.pulseMomentsAms, single, &message, &detail)) {
+            result.ok = false;
+            result.message = message;
+            result.detail = detail;
+        }
+    }
+    std::string message, detail;
+    if (!WriteKernelMatrix(matrixName, matrix, &message, &detail)) {
+        result.ok = false;
+        result.message = message;
+        result.detail = detail;
+    }
+    return result;
+}
+
+}  // namespace mrs::kernel

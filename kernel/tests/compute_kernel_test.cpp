@@ -1,0 +1,291 @@
+#include "mrs/kernel/compute_kernel.h"
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "mrs/kernel/field_tables.h"
+#include "mrs/kernel/kernel_grids.h"
+#include "mrs/kernel/kernel_integration.h"
+#include "mrs/file_io.h"
+#include "static_field_stub.h"
+
+namespace fs = std::filesystem;
+
+namespace mrs::kernel {
+namespace {
+
+KernelInputs exampleInputs(int type) {
+    KernelInputs in;
+    in.loopType = type;
+    in.sizeM = type >= 3 ? 50.0 : 100.0;
+    in.turns = 1;
+    in.larmorHz = 2000.0;
+    in.inclinationDeg = -60.0;
+    in.signedMaxDepthM = 100.0;
+    in.pulseMs = 40.0;
+    in.qmaxAms = 10000.0;
+    in.layers = 3;
+    in.bottomM = {5.0, 30.0, 150.0};
+    in.resistivityOhmM = {100.0, 20.0, 1000.0};
+    return in;
+}
+
+FieldFunction stubField(std::atomic<long>* calls, int failAfter = -1) {
+    test::StaticFieldStub stub;
+    stub.calls = calls;
+    stub.failAfter = failAfter;
+    return stub;
+}
+
+long callsForOneDepth(int type, double azimuth, bool elliptical) {
+    KernelInputs in = exampleInputs(type);
+    in.azimuthDeg = azimuth;
+    in.elliptical = elliptical;
+    FieldSetup setup = makeFieldSetup(in, ".");
+    DepthFieldTable table;
+    long calls = 0;
+    EXPECT_TRUE(computeDepthFields(setup, 10.0, stubField(nullptr), table, &calls));
+    return calls;
+}
+
+TEST(FieldTables, CallsPerDepthWithAndWithoutSymmetry) {
+    struct Row {
+        int type;
+        double azimuth;
+        long calls;  // with the reference half-space (elliptical polarization on)
+    };
+    const Row rows[] = {{1, 0, 2},   {1, 33, 2},  {2, 0, 10},  {2, 45, 66},  {2, -90, 10},
+                        {2, 91.5, 10}, {2, 87, 66}, {3, 0, 32},  {3, 45, 122}, {4, 180, 32},
+                        {4, 10, 122}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(callsForOneDepth(r.type, r.azimuth, true), r.calls) << r.type << " " << r.azimuth;
+        // Without elliptical polarization the reference field is not needed.
+        EXPECT_EQ(callsForOneDepth(r.type, r.azimuth, false), r.calls / 2) << r.type << " " << r.azimuth;
+    }
+}
+
+// The symmetry rules derive most angles from a few computed ones; with a field that has
+// the loop's symmetry they must reproduce what direct calls give.
+TEST(FieldTables, SymmetryReproducesDirectCalls) {
+    for (int type : {1, 2, 3, 4}) {
+        KernelInputs sym = exampleInputs(type);
+        sym.elliptical = true;
+        KernelInputs direct = sym;
+        direct.azimuthDeg = 2.5;  // beyond the 2 degrees: every angle called, same orientation
+        DepthFieldTable a, b;
+        ASSERT_TRUE(computeDepthFields(makeFieldSetup(sym, "."), 7.0, stubField(nullptr), a));
+        ASSERT_TRUE(computeDepthFields(makeFieldSetup(direct, "."), 7.0, stubField(nullptr), b));
+        ASSERT_EQ(a.angles, b.angles);
+        double worst = 0.0, scale = 0.0;
+        for (std::size_t i = 0; i < a.receive.size(); ++i) {
+            worst = std::max(worst, std::abs(a.receive[i] - b.receive[i]));
+            worst = std::max(worst, std::abs(a.transmit[i] - b.transmit[i]));
+            scale = std::max(scale, std::abs(b.receive[i]));
+        }
+        EXPECT_LT(worst, 1e-5 * scale) << "type " << type;
+    }
+}
+
+// A circle's field is the same on every ray, turned with it: the horizontal magnitude and
+// the vertical part agree on every angle of a ring, and so does |B_perp| under a vertical
+// geomagnetic field (under an inclined one it varies with the angle to the field).
+TEST(FieldTables, CircleIsTheSameOnEveryAngle) {
+    KernelInputs in = exampleInputs(1);
+    in.azimuthDeg = 33.0;
+    in.inclinationDeg = -90.0;
+    DepthFieldTable t;
+    ASSERT_TRUE(computeDepthFields(makeFieldSetup(in, "."), 20.0, stubField(nullptr), t));
+    for (int j = 0; j < kRadii; ++j) {
+        double ring = std::abs(t.br(0, j));
+        for (int k = 1; k < t.angles; ++k) EXPECT_NEAR(std::abs(t.br(k, j)), ring, 1e-6 * ring);
+    }
+}
+
+TEST(FieldTables, ReindexingFollowsTheAzimuth) {
+    PolarGrid square = polarGrid(2, 100, 0);
+    EXPECT_EQ(orientationIndex(square, 45.0), 4);    // 45 / 11.25
+    EXPECT_EQ(orientationIndex(square, -90.0), 24);  // taken as 270
+    EXPECT_EQ(orientationIndex(square, 0.0), 0);
+    EXPECT_EQ(orientationIndex(polarGrid(3, 50, 0), 90.0), 15);
+
+    // A square turned by 45 degrees holds at angle k what the unturned one holds at k - 4.
+    KernelInputs turned = exampleInputs(2);
+    turned.azimuthDeg = 45.0;
+    KernelInputs plain = exampleInputs(2);
+    plain.azimuthDeg = 2.5;
+    DepthFieldTable a, b;
+    ASSERT_TRUE(computeDepthFields(makeFieldSetup(turned, "."), 15.0, stubField(nullptr), a));
+    ASSERT_TRUE(computeDepthFields(makeFieldSetup(plain, "."), 15.0, stubField(nullptr), b));
+    for (int k = 0; k < a.angles; ++k) {
+        int from = ((k - 4) % a.angles + a.angles) % a.angles;
+        for (int j = 0; j < kRadii; j += 7) EXPECT_EQ(a.br(k, j), b.br(from, j)) << k << " " << j;
+    }
+}
+
+TEST(TransmitReceive, PerpendicularPartAndPolarization) {
+    // A field along the geomagnetic field has no perpendicular part; across it all counts.
+    const double inc = -60.0 * kDegToRad;
+    FieldVector along{std::cos(inc), 0, -std::sin(inc), 0, 0, 0};
+    FieldVector across{0, 2.0, 0, 0, 0.5, 0};
+    Complex br, bt;
+    transmitReceive(along, FieldVector{}, inc, false, br, bt);
+    EXPECT_NEAR(std::abs(br), 0.0, 1e-20);
+    transmitReceive(across, FieldVector{}, inc, false, br, bt);
+    // Real and imaginary parts parallel (cosine 1 > 0): the real part is negated.
+    EXPECT_NEAR(br.real(), -kMu0 * 2.0, 1e-18);
+    EXPECT_NEAR(br.imag(), kMu0 * 0.5, 1e-18);
+    EXPECT_EQ(bt, br / 2.0);
+    // With elliptical polarization and the field equal to the reference, alpha = 0.
+    transmitReceive(across, across, inc, true, br, bt);
+    EXPECT_NEAR(std::abs(bt - br / 2.0), 0.0, 1e-20);
+    EXPECT_EQ(vectorCosine({0, 0, 0}, {0, 0, 0}), 1.0);
+    EXPECT_EQ(vectorCosine({1, 0, 0}, {0, 0, 0}), 1.0);
+    EXPECT_EQ(vectorCosine({0, 0, 0}, {1, 0, 0}), 0.0);
+    EXPECT_EQ(vectorCosine({1, 0, 0}, {-3, 0, 0}), -1.0);
+}
+
+TEST(Interpolation, ParabolasReproduceQuadratics) {
+    std::array<double, kGridNodes> x = pulseMomentGrid(1000.0);
+    std::vector<int> idx = computedIndices(kGridNodes);
+    std::vector<Complex> v;
+    auto f = [](double t) { return Complex(3.0 * t * t - 2.0 * t + 1.0, -0.5 * t * t + 4.0); };
+    for (int i : idx) v.push_back(f(x[i]));
+    std::array<Complex, kGridNodes> out = interpolateComputed(x, idx, v);
+    for (int j = 0; j < kGridNodes; ++j) EXPECT_NEAR(std::abs(out[j] - f(x[j])), 0.0, 1e-6 * std::abs(f(x[j])));
+}
+
+class RecordingProgress : public RunProgress {
+public:
+    void setFieldMaximum(int m) override { fieldMax = m; }
+    void advanceField() override { ++fieldSteps; }
+    void setLayerMaximum(int m) override { layerMax = m; }
+    void advanceLayer() override { ++layerSteps; }
+    int fieldMax = -1, layerMax = -1, fieldSteps = 0, layerSteps = 0;
+};
+
+class KernelRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("mrs_kernel_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string path(const char* name) const { return (dir_ / name).string(); }
+    fs::path dir_;
+};
+
+TEST_F(KernelRun, ProgressCountsAndFiles) {
+    KernelInputs in = exampleInputs(1);
+    RecordingProgress progress;
+    ComputeOptions options{stubField(nullptr), &progress, 1, dir_.string()};
+    ComputeResult r = ComputeKernel(path("k.mrm"), in, options);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(progress.fieldMax, 50);
+    EXPECT_EQ(progress.layerMax, 50);
+    EXPECT_EQ(progress.fieldSteps, 51);
+    EXPECT_EQ(progress.layerSteps, 51);
+    EXPECT_EQ(r.fieldCalls, 51);  // one call per depth for a circle without the reference
+    std::string error;
+    std::optional<KernelMatrix> m = readKernelMatrix(path("k.mrm"), &error);
+    ASSERT_TRUE(m) << error;
+    EXPECT_FALSE(fs::exists(path("k.dat")));
+    EXPECT_EQ(m->inclinationDeg, -60);
+    EXPECT_EQ(m->section[0].depthM, 0.02);
+    EXPECT_EQ(m->section[3].resistivityOhmM, 1000.0);
+    std::array<double, kGridNodes> q = pulseMomentGrid(10000.0);
+    DepthGrid z = depthGrid(100.0);
+    for (int j = 0; j < kGridNodes; ++j) {
+        EXPECT_NEAR(m->pulseMomentsAms[j], q[j], 5e-5);
+        EXPECT_NEAR(m->depthsM[j], z.z[j], 5e-5);
+    }
+}
+
+TEST_F(KernelRun, SingleDepthWritesTheSignalFile) {
+    KernelInputs in = exampleInputs(2);
+    in.signedMaxDepthM = -20.0;
+    RecordingProgress progress;
+    ComputeResult r = ComputeKernel(path("one.mrm"), in, {stubField(nullptr), &progress, 4, "."});
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(progress.fieldMax, 0);
+    EXPECT_EQ(progress.layerMax, 0);
+    EXPECT_EQ(progress.fieldSteps, 1);
+    EXPECT_EQ(r.fieldCalls, 5);
+    std::optional<std::string> dat = readWholeFile(path("one.dat"));
+    ASSERT_TRUE(dat);
+    EXPECT_EQ(dat->substr(0, dat->find('\n')), "N Q Re(nV) Im(nV) Amplitude(nV) Phase(degr) ");
+    std::string error;
+    std::optional<KernelMatrix> m = readKernelMatrix(path("one.mrm"), &error);
+    ASSERT_TRUE(m) << error;
+    EXPECT_EQ(m->depthsM[0], 20.0);
+    EXPECT_EQ(m->depthsM[1], 0.0);
+    for (int j = 0; j < kGridNodes; ++j) EXPECT_EQ(m->re[KernelMatrix::index(1, j)], 0);
+}
+
+TEST_F(KernelRun, ThreadsGiveTheSameFile) {
+    for (int type : {1, 3}) {
+        KernelInputs in = exampleInputs(type);
+        in.elliptical = true;
+        in.shiftTable = {1, 100, 2001, 8000, 2004};
+        in.azimuthDeg = 30.0;
+        ASSERT_TRUE(ComputeKernel(path("serial.mrm"), in, {stubField(nullptr), nullptr, 1, "."}).ok);
+        RecordingProgress progress;
+        ASSERT_TRUE(ComputeKernel(path("threads.mrm"), in, {stubField(nullptr), &progress, 6, "."}).ok);
+        EXPECT_EQ(progress.fieldSteps, 51);
+        EXPECT_EQ(progress.layerSteps, 51);
+        EXPECT_TRUE(*readWholeFile(path("serial.mrm")) == *readWholeFile(path("threads.mrm"))) << type;
+    }
+}
+
+TEST_F(KernelRun, FailuresGiveTheRunMessages) {
+    KernelInputs in = exampleInputs(3);
+    for (int threads : {1, 4}) {
+        std::atomic<long> calls{0};
+        ComputeResult r = ComputeKernel(path("bad.mrm"), in, {stubField(&calls, 40), nullptr, threads, "."});
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, "FATAL ERROR. RERODA: Bad input geometry");
+        EXPECT_FALSE(fs::exists(path("bad.mrm")));
+    }
+    ComputeResult r = ComputeKernel(path("no/such/folder/k.mrm"), exampleInputs(1), {stubField(nullptr), nullptr, 1, "."});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Could not write matrix file on the disk");
+    KernelInputs single = exampleInputs(1);
+    single.signedMaxDepthM = -5.0;
+    r = ComputeKernel(path("no/k.mrm"), single, {stubField(nullptr), nullptr, 1, "."});
+    EXPECT_EQ(r.message, "Could not write matrix file on the disk");  // the matrix is attempted last
+}
+
+// Without a frequency shift the tipping has no quadrature part: with a field whose phase is
+// zero everywhere, the kernel is real.
+TEST_F(KernelRun, NoShiftAndRealFieldGiveARealKernel) {
+    KernelInputs in = exampleInputs(1);
+    in.signedMaxDepthM = -10.0;
+    test::StaticFieldStub realOnly;
+    realOnly.imagFraction = 0.0;
+    KernelMatrix m;
+    std::array<Complex, kGridNodes> values{};
+    ASSERT_TRUE(computeKernelMatrix(in, {realOnly, nullptr, 1, "."}, m, &values).ok);
+    for (const Complex& v : values) EXPECT_LE(std::fabs(v.imag()), 1e-9 * std::abs(v));
+    EXPECT_GT(std::abs(values[50]), 0.0);
+}
+
+// In the small-angle limit the kernel grows with the square of the turns: once through the
+// current that tips the protons and once through the sensitivity of the receiving loop.
+TEST_F(KernelRun, SmallAngleKernelScalesWithTurnsSquared) {
+    KernelInputs in = exampleInputs(1);
+    in.signedMaxDepthM = -30.0;
+    in.qmaxAms = 50.0;
+    KernelMatrix m1, m3;
+    std::array<Complex, kGridNodes> k1{}, k3{};
+    ASSERT_TRUE(computeKernelMatrix(in, {stubField(nullptr), nullptr, 1, "."}, m1, &k1).ok);
+    in.turns = 3;
+    ASSERT_TRUE(computeKernelMatrix(in, {stubField(nullptr), nullptr, 1, "."}, m3, &k3).ok);
+    EXPECT_NEAR(std::abs(k3[0]) / std::abs(k1[0]), 9.0, 9.0 * 1e-3);
+}
+
+}  // namespace
+}  // namespace mrs::kernel
