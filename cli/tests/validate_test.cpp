@@ -1,25 +1,12 @@
 #include <filesystem>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
-#include "commands.h"
 #include "mrs/file_io.h"
+#include "tool_run.h"
 
 namespace mrs::cli {
 namespace {
-
-struct ToolRun {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-ToolRun mrs(const Args& args) {
-    std::ostringstream out, err;
-    int code = runTool(args, out, err);
-    return {code, out.str(), err.str()};
-}
 
 std::string scratch(const std::string& name) {
     std::filesystem::path folder = std::filesystem::current_path() / "scratch_validate";
@@ -35,7 +22,7 @@ std::string jobText(const std::string& computing, const std::string& section) {
 }
 
 TEST(MrsValidate, TheBundledExampleJobIsValid) {
-    ToolRun r = mrs({"validate", MRS_EXAMPLES_DIR "/job.qmc"});
+    ToolRun r = runMrs({"validate", MRS_EXAMPLES_DIR "/job.qmc"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "OK\n");
     EXPECT_EQ(r.err, "");
@@ -64,7 +51,7 @@ TEST(MrsValidate, PrintsTheFirstFailingCheckAndExitsWithTwo) {
     for (const Row& row : rows) {
         std::string path = scratch(std::string(row.name) + ".qmc");
         ASSERT_TRUE(writeFileAtomic(path, row.text));
-        ToolRun r = mrs({"validate", path});
+        ToolRun r = runMrs({"validate", path});
         EXPECT_EQ(r.out, row.printed) << row.name;
         EXPECT_EQ(r.code, std::string(row.printed) == "OK\n" ? 0 : 2) << row.name;
     }
@@ -74,7 +61,7 @@ TEST(MrsValidate, ALayerCountOfABillionIsReportedAndShownAsOneLayer) {
     std::string path = scratch("billion.qmc");
     ASSERT_TRUE(writeFileAtomic(
         path, jobText("2000 -60 100 40 10000 0 0", "1e9 150 100 0 0 0 0 0 0 0 0 0 0")));
-    ToolRun r = mrs({"validate", path});
+    ToolRun r = runMrs({"validate", path});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "OK\n");
     EXPECT_NE(r.err.find("1000000000 layers"), std::string::npos) << r.err;
@@ -99,19 +86,19 @@ TEST(MrsValidate, MissingMalformedOrNoFileExitsWithTwoAndAMessage) {
         {{"validate", "a.qmc", "b.qmc"}, "usage: mrs validate JOB.qmc"},
     };
     for (const Row& row : rows) {
-        ToolRun r = mrs(row.args);
+        ToolRun r = runMrs(row.args);
         EXPECT_EQ(r.code, 2) << row.inErr;
         EXPECT_EQ(r.out, "") << row.inErr;
         EXPECT_NE(r.err.find(row.inErr), std::string::npos) << r.err;
     }
-    EXPECT_NE(mrs({"validate", missing}).err.find(missing), std::string::npos);
+    EXPECT_NE(runMrs({"validate", missing}).err.find(missing), std::string::npos);
 }
 
 TEST(MrsValidate, HelpIsAnsweredByTheTool) {
-    ToolRun r = mrs({"validate", "--help"});
+    ToolRun r = runMrs({"validate", "--help"});
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("usage: mrs validate JOB.qmc"), std::string::npos);
-    ToolRun all = mrs({"--help"});
+    ToolRun all = runMrs({"--help"});
     EXPECT_NE(all.out.find("mrs validate JOB.qmc"), std::string::npos);
 }
 
