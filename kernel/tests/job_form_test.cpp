@@ -110,6 +110,30 @@ TEST(ShowJob, FrequencyShiftBoxFollowsTheZoneCountAndRefusesImpossibleCounts) {
     }
 }
 
+TEST(LayerCounter, AddsAndRemovesRowsAtTheEndAndFromFollowsTo) {
+    JobForm form = ShowJob(validJob());  // rows end at 5, 30 and 150 m
+    setLayerCount(form, 5);
+    const std::vector<LayerRow> five = {{"0.0", "5.0", "100.0"},  {"5.0", "30.0", "20.0"},
+                                        {"30.0", "150.0", "500.0"}, {"150.0", "0.0", "0.0"},
+                                        {"0.0", "0.0", "0.0"}};
+    EXPECT_EQ(form.SGData, five);
+    setLayerCount(form, 9);  // the counter stops at 6
+    EXPECT_EQ(form.SGData.size(), 6u);
+    setLayerCount(form, 2);
+    EXPECT_EQ(form.SGData, std::vector<LayerRow>(five.begin(), five.begin() + 2));
+    setLayerCount(form, 0);
+    EXPECT_EQ(form.SGData.size(), 1u);
+
+    setLayerCount(form, 3);
+    form.SGData[0].To = "7.5";
+    form.SGData[1].To = "12.0";
+    form.SGData[0].From = "typed";
+    followFromColumn(form);
+    EXPECT_EQ(form.SGData[0].From, "typed");
+    EXPECT_EQ(form.SGData[1].From, "7.5");
+    EXPECT_EQ(form.SGData[2].From, "12.0");
+}
+
 // ---- ValidateJob: the checks --------------------------------------------------------
 
 using Edit = std::function<void(JobForm&)>;

@@ -1,5 +1,6 @@
 #include "mrs/kernel/job_form.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -116,6 +117,21 @@ JobForm ShowJob(const KernelJob& job, bool singleDepthMode) {
     form.transmitter = job.transmitter;
     form.receiver = job.receiver;
     return form;
+}
+
+void setLayerCount(JobForm& form, int count) {
+    const std::size_t rows = static_cast<std::size_t>(std::clamp(count, 1, RS::MaxLayers));
+    while (form.SGData.size() > rows) form.SGData.pop_back();
+    while (form.SGData.size() < rows) {
+        std::string from = form.SGData.empty() ? "0.0" : form.SGData.back().To;
+        form.SGData.push_back({from, "0.0", "0.0"});
+    }
+}
+
+void followFromColumn(JobForm& form) {
+    for (std::size_t k = 1; k < form.SGData.size(); ++k) {
+        form.SGData[k].From = form.SGData[k - 1].To;
+    }
 }
 
 JobCheck ValidateJob(JobForm& form, KernelJob& job) {

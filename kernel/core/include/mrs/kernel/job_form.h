@@ -54,6 +54,15 @@ struct JobForm {
 // - Row 0 starts at "0.0"; row k + 1 starts where row k ends.
 JobForm ShowJob(const KernelJob& job, bool singleDepthMode = false);
 
+// The "Layers" counter (1 to 6; other counts are held at the nearest end): rows are
+// appended with "0.0" in To and Resistivity and From = the previous row's To, or removed
+// from the end, until the grid has that many rows.
+void setLayerCount(JobForm& form, int count);
+
+// After an edit in the grid: the From cell of each row k + 1 becomes the To cell of row k
+// (row 0 keeps its From).
+void followFromColumn(JobForm& form);
+
 struct JobCheck {
     std::string message;  // empty on success
     bool ok() const { return message.empty(); }
