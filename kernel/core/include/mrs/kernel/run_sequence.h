@@ -1,0 +1,42 @@
+// The Run sequence of mrskernel without its windows: validate the job, keep it beside the
+// matrix and in the default parameter file, re-read it (so that the computation works with
+// the values rounded as the file stores them), compute, and report the outcome.
+#pragma once
+
+#include <string>
+
+#include "mrs/kernel/compute_kernel.h"
+#include "mrs/kernel/job_form.h"
+
+namespace mrs::kernel {
+
+// Outcome of a run, as the run window hands it back to the main window.
+enum class RunOutcome : int {
+    Normal = 0,
+    Failed = 1,
+    StopRequested = -1,
+};
+
+inline constexpr const char* kStoppedByUserMessage = "Computing has been stopped by User";
+
+struct RunReport {
+    bool validated = false;   // false: message is the validation message, nothing was written
+    RunOutcome outcome = RunOutcome::Normal;
+    std::string message;      // validation message or run message
+    std::string detail;       // the reason behind a file failure
+    std::string parameterFile;  // the ".qmc" written beside the matrix
+    long fieldCalls = 0;
+};
+
+// Runs the sequence for the window's values. job is updated as validation gathers it and
+// its path line 1 becomes the ".qmc" beside the matrix. When the parameter files cannot be
+// written (or the matrix name is shorter than three characters) the run fails with that
+// message before computing, rather than computing from a default file that is out of date.
+RunReport runKernelJob(JobForm& form, KernelJob& job, const std::string& matrixName,
+                       const ComputeOptions& options);
+
+// The example job of the documentation: a 100 m circular loop of one turn, 2000 Hz,
+// inclination 60 degrees north, 40 ms pulses up to 10000 A-ms, 100 m deep, over three layers.
+KernelJob exampleJob();
+
+}  // namespace mrs::kernel

@@ -1,0 +1,99 @@
+#include "mrs/kernel/run_sequence.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "mrs/kernel/parameter_file.h"
+#include "mrs/paths.h"
+#include "static_field_stub.h"
+#include "test_files.h"
+#include "test_jobs.h"
+
+namespace fs = std::filesystem;
+
+namespace mrs::kernel {
+namespace {
+
+using testing::contentOf;
+using testing::freshFolder;
+
+class RunSequence : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = startFolder();
+        dir_ = freshFolder();
+        setStartFolder(dir_);
+    }
+    void TearDown() override { setStartFolder(saved_); }
+    ComputeOptions options() const { return {test::StaticFieldStub{}, nullptr, 2, dir_}; }
+    std::string saved_, dir_;
+};
+
+TEST_F(RunSequence, WritesJobBesideMatrixAndIntoTheDefaultFile) {
+    KernelJob job = testing::validJob();
+    job.computing[ComputingParameters::MaxDepth] = -12.0;  // one depth keeps it quick
+    JobForm form = ShowJob(job);
+    std::string matrix = dir_ + "/site.mrm";
+    RunReport report = runKernelJob(form, job, matrix, options());
+    ASSERT_TRUE(report.validated) << report.message;
+    EXPECT_EQ(report.outcome, RunOutcome::Normal) << report.message;
+    EXPECT_EQ(report.parameterFile, dir_ + "/site.qmc");
+    EXPECT_TRUE(fs::exists(dir_ + "/site.mrm"));
+    EXPECT_TRUE(fs::exists(dir_ + "/site.dat"));
+    EXPECT_EQ(contentOf(dir_ + "/site.qmc"), parameterFileText(job, false));
+    std::string defaults = contentOf(dir_ + "/MRS_comp_param.qcc");
+    EXPECT_EQ(defaults.substr(0, defaults.find('\n')), dir_ + "/site.qmc");
+    EXPECT_EQ(job.receiver[LoopSpec::Type], 0.0);  // forced by validation
+}
+
+TEST_F(RunSequence, ComputesWithTheValuesRoundedAsStored) {
+    KernelJob a = testing::validJob();
+    a.computing[ComputingParameters::MaxDepth] = -12.0;
+    KernelJob b = a;
+    b.transmitter[LoopSpec::Size] = 100.004;  // stored as 100.00
+    JobForm fa = ShowJob(a), fb = ShowJob(b);
+    fb.EMaxDepth = "12.0";
+    ASSERT_EQ(runKernelJob(fa, a, dir_ + "/a.mrm", options()).outcome, RunOutcome::Normal);
+    // The form holds the loop as the dialog keeps it (unrounded); the file rounds it.
+    ASSERT_EQ(runKernelJob(fb, b, dir_ + "/b.mrm", options()).outcome, RunOutcome::Normal);
+    EXPECT_EQ(contentOf(dir_ + "/a.mrm"), contentOf(dir_ + "/b.mrm"));
+}
+
+TEST_F(RunSequence, ValidationFailureWritesNothing) {
+    KernelJob job = testing::validJob();
+    JobForm form = ShowJob(job);
+    form.ELarmFreq = "4000.0";
+    RunReport report = runKernelJob(form, job, dir_ + "/x.mrm", options());
+    EXPECT_FALSE(report.validated);
+    EXPECT_EQ(report.message, "Frequency is wrong (500Hz < frequency < 3000Hz)");
+    EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST_F(RunSequence, FailedRunsReportTheRunMessage) {
+    KernelJob job = testing::validJob();
+    job.computing[ComputingParameters::MaxDepth] = -12.0;
+    JobForm form = ShowJob(job);
+    test::StaticFieldStub failing;
+    failing.failAfter = 0;
+    RunReport report = runKernelJob(form, job, dir_ + "/f.mrm", {failing, nullptr, 1, dir_});
+    EXPECT_EQ(report.outcome, RunOutcome::Failed);
+    EXPECT_EQ(report.message, "FATAL ERROR. RERODA: Bad input geometry");
+    // The signal file fails (its name is taken by a folder) while the matrix is written.
+    fs::create_directories(dir_ + "/s.dat/inner");
+    form = ShowJob(job);
+    report = runKernelJob(form, job, dir_ + "/s.mrm", options());
+    EXPECT_EQ(report.outcome, RunOutcome::Failed);
+    EXPECT_EQ(report.message, "Could not write signal file on the disk");
+    EXPECT_NE(report.detail.find("s.dat"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir_ + "/s.mrm"));
+    // Parameter files that cannot be written stop the run before it computes.
+    form = ShowJob(job);
+    report = runKernelJob(form, job, dir_ + "/no/such/f.mrm", options());
+    EXPECT_EQ(report.outcome, RunOutcome::Failed);
+    EXPECT_NE(report.message.find("f.qmc"), std::string::npos) << report.message;
+    EXPECT_FALSE(fs::exists(dir_ + "/no"));
+}
+
+}  // namespace
+}  // namespace mrs::kernel
