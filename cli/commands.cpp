@@ -12,6 +12,9 @@ const std::vector<Command>& commands() {
         {"validate", "mrs validate JOB.qmc",
          "check a kernel job as the Run button does; prints OK or the first failing check",
          cmdValidate},
+        {"process", "mrs process DATA.inp [PARAMS.qin]",
+         "filter and fit the records of a QUARN sounding; writes B.qbl, B.f<k> and B.qid",
+         cmdProcess},
     };
     return table;
 }

@@ -33,5 +33,6 @@ const Command& commandNamed(const char* name);
 // Declarations of the commands (one per cmd_<name>.cpp).
 int cmdInfo(const Args& args, std::ostream& out, std::ostream& err);
 int cmdValidate(const Args& args, std::ostream& out, std::ostream& err);
+int cmdProcess(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace mrs::cli

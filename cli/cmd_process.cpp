@@ -1,0 +1,100 @@
+// mrs process DATA.inp [PARAMS.qin]: reads a QUARN sounding, filters and fits every record
+// and writes the blacklist B.qbl, the signal files B.f<k> and the stacked signals B.qid.
+#include <algorithm>
+#include <ostream>
+
+#include "commands.h"
+#include "inversion/core/run_parameters.h"
+#include "inversion/core/sounding_processing.h"
+#include "mrs/file_io.h"
+#include "mrs/paths.h"
+#include "mrs/record_file.h"
+#include "mrs/text_format.h"
+
+namespace mrs::cli {
+namespace {
+
+const char* formatName(RawFormat format) {
+    switch (format) {
+        case RawFormat::Dotted: return "Dotted";
+        case RawFormat::Legacy: return "Legacy";
+        case RawFormat::DotZero: return "DotZero";
+    }
+    return "?";
+}
+
+}  // namespace
+
+int cmdProcess(const Args& args, std::ostream& out, std::ostream& err) {
+    const Command& self = commandNamed("process");
+    if (args.empty() || args.size() > 2) {
+        return usageError(self, err, "expects a data file and optionally a parameter file");
+    }
+    const std::string& dataPath = args[0];
+    std::string problem;
+    if (!readWholeFile(dataPath, &problem)) {
+        err << "mrs process: could not open " << problem << "\n";
+        return 2;
+    }
+
+    inversion::RunParameters parameters;
+    if (args.size() == 2) {
+        if (!inversion::loadRunParameters(args[1], parameters)) {
+            readWholeFile(args[1], &problem);
+            err << "mrs process: could not open " << problem << "\n";
+            return 2;
+        }
+    } else {
+        // Without a parameter file the run uses the defaults, as the program does.
+        inversion::loadRunParameters(parameterFilePath(inversion::kRunParameterFileName),
+                                     parameters);
+    }
+    inversion::resolveAutomatic(parameters);
+    const inversion::ProcessingParameters processing = inversion::processingParameters(parameters);
+
+    const std::string base = basePath(dataPath);
+    const DataSetScan scan = scanDataSet(base);
+    for (const std::string& s : scan.skipped) err << "mrs process: " << s << "\n";
+    if (scan.count < 4) {
+        err << "ERROR 2. Not enough data for inversion \n";
+        return 2;
+    }
+
+    const int W = inversion::windowSamples(parameters.windowMs, scan.header,
+                                           sampleIntervalMs(scan.f0));
+    inversion::ProcessingOutcome outcome = inversion::processSounding(
+        base, scan.format, scan.count, scan.f0, scan.header, processing, W);
+    if (!outcome.error.empty()) {
+        err << "mrs process: " << outcome.error << "\n";
+        return 1;
+    }
+    for (const std::string& w : outcome.warnings) err << "mrs process: " << w << "\n";
+
+    const inversion::Sounding& s = outcome.sounding;
+    out << formatC("%s records: %d found, %d in use; f0 = %.2f Hz, dt = %.4f ms, W = %d samples, ",
+                   formatName(scan.format), scan.count, s.count, s.f0,
+                   static_cast<double>(s.dtMs), s.windowSamples);
+    out << (processing.filter > 0 ? formatC("band-pass %.2f Hz", processing.filter)
+                                  : formatC("RC filter %.2f ms", -processing.filter));
+    if (processing.notchOn) {
+        out << formatC(", notch %.0f Hz x %d", processing.notchFrequencyHz,
+                       processing.notchPasses);
+    }
+    out << "\n";
+    out << "   N   q1(A-ms)     e0(nV)  T2*(ms)   freq(Hz)  phase(deg)  noise(nV)  blacklisted\n";
+    std::vector<const inversion::RecordFit*> order;
+    for (const auto& r : s.records) order.push_back(&r);
+    std::sort(order.begin(), order.end(),
+              [](const auto* a, const auto* b) { return a->readIndex < b->readIndex; });
+    for (const auto* r : order) {
+        out << formatC("%4d %10.2f %10.2f %8.1f %10.2f %11.2f %10.2f  %s\n", r->recordNumber,
+                       r->q1Read, r->e0, r->t2StarMs, r->frequencyHz, r->phaseDeg, r->noiseNv,
+                       r->blacklisted ? "yes" : "no");
+    }
+    for (const std::string& e : outcome.fileErrors) {
+        err << "mrs process: could not write " << e << "\n";
+    }
+    return outcome.fileErrors.empty() ? 0 : 1;
+}
+
+}  // namespace mrs::cli

@@ -1,0 +1,317 @@
+#include "mrs/record_file.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "mrs/file_io.h"
+#include "mrs/text_reader.h"
+
+namespace mrs {
+namespace {
+
+// Sounding-file lines are examined up to this many characters.
+constexpr std::size_t kSoundingLineLimit = 255;
+
+int toInt(long value) {
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// Token readers of the record layout: a missing token (end of file) reads as 0, like a
+// token that is not a number.
+struct RecordTokens {
+    explicit RecordTokens(std::string text) : reader(std::move(text)) {}
+    TokenReader reader;
+    bool ended = false;
+
+    double real() {
+        std::string token;
+        if (!reader.next(token)) {
+            ended = true;
+            return 0.0;
+        }
+        double v = toDouble(token);
+        // "nan" and "inf" are not values any instrument writes; they read as 0 like
+        // any other token that is not a number.
+        return std::isfinite(v) ? v : 0.0;
+    }
+    int integer() {
+        std::string token;
+        if (!reader.next(token)) {
+            ended = true;
+            return 0;
+        }
+        return toInt(toLong(token));
+    }
+    void skip(int n) {
+        for (int i = 0; i < n; ++i) real();
+    }
+};
+
+enum class FileState { Absent, Unusable, Usable };
+
+// The text of a record file, or why it cannot be one. The scan and the reader use the same
+// test, so that both count the same files.
+FileState loadRecordText(const std::string& path, std::string& text, std::string& problem) {
+    problem.clear();
+    if (!fileExists(path)) return FileState::Absent;
+    std::string error;
+    auto content = readWholeFile(path, &error, 64u << 20);
+    if (!content) {
+        problem = error + "; record skipped";
+        return FileState::Unusable;
+    }
+    if (looksBinary(*content)) {
+        problem = path + ": not a text record file; record skipped";
+        return FileState::Unusable;
+    }
+    TokenReader check(*content);
+    check.setMaxTokenLength(kMaxRecordTokenLength);
+    std::string token;
+    std::size_t tokens = 0;
+    while (check.next(token)) {
+        ++tokens;
+        if (check.failed()) {
+            problem = path + ": " + check.error() + "; record skipped";
+            return FileState::Unusable;
+        }
+    }
+    if (tokens == 0) {
+        problem = path + ": empty record file; record skipped";
+        return FileState::Unusable;
+    }
+    text = std::move(*content);
+    return FileState::Usable;
+}
+
+void readHeader(RecordTokens& tokens, RecordHeader& header) {
+    for (int& v : header.h) v = tokens.integer();
+}
+
+// The first lines of B.inp, each cut to the examined length; missing lines are empty.
+std::vector<std::string> soundingLines(const std::string& basePath, std::size_t count,
+                                       bool* exists) {
+    std::vector<std::string> lines;
+    auto content = readWholeFile(basePath + ".inp");
+    if (exists) *exists = content.has_value();
+    if (!content) return lines;
+    TokenReader reader(std::move(*content));
+    std::string line;
+    while (lines.size() < count && reader.readLine(line)) {
+        if (line.size() > kSoundingLineLimit) line.resize(kSoundingLineLimit);
+        lines.push_back(line);
+    }
+    lines.resize(count);
+    return lines;
+}
+
+}  // namespace
+
+std::string recordFileName(const std::string& basePath, RawFormat format, int recordNumber) {
+    const char* dot = format == RawFormat::DotZero ? ".0" : ".";
+    return basePath + dot + std::to_string(recordNumber);
+}
+
+float sampleIntervalMs(double f0) { return 4000.0f / static_cast<float>(f0); }
+
+double pulseMoment(float sumRe, float sumIm, float dtMs, bool calibrated) {
+    double re = sumRe, im = sumIm;
+    double q = static_cast<double>(dtMs) * std::sqrt(re * re + im * im);
+    return calibrated ? q : q * kUncalibratedCurrentScale;
+}
+
+bool currentCalibrated(const std::string& basePath) {
+    bool exists = false;
+    std::vector<std::string> lines = soundingLines(basePath, 5, &exists);
+    if (!exists) return false;
+    return lines[3].compare(0, 4, "File") == 0 || lines[4].compare(0, 4, "File") == 0;
+}
+
+DataSetScan scanDataSet(const std::string& basePath) {
+    DataSetScan scan;
+    scan.currentCalibrated = currentCalibrated(basePath);
+
+    // B.N files: Dotted unless one of them shows the three-token first line of the
+    // oldest instruments, whose fourth token is then the noise count h0.
+    bool legacy = false;
+    int dottedCount = 0;
+    double dottedF0 = 0;
+    int dottedLoop = 0;
+    RecordHeader dottedHeader;
+    std::string text, problem;
+    for (int n = 1; n <= kMaxRecordNumber; ++n) {
+        std::string path = recordFileName(basePath, RawFormat::Dotted, n);
+        FileState state = loadRecordText(path, text, problem);
+        if (state == FileState::Unusable) scan.skipped.push_back(problem);
+        if (state != FileState::Usable) continue;
+        {
+            RecordTokens first(text);
+            first.skip(3);
+            if (first.integer() > 15) legacy = true;
+        }
+        ++dottedCount;
+        RecordTokens tokens(text);
+        if (legacy) {
+            dottedF0 = tokens.real();
+            tokens.skip(2);
+            dottedLoop = 1;
+        } else {
+            dottedF0 = tokens.real();
+            tokens.skip(2);
+            dottedLoop = tokens.integer();
+            tokens.skip(5);
+        }
+        readHeader(tokens, dottedHeader);
+    }
+
+    int zeroCount = 0;
+    double zeroF0 = 0;
+    int zeroLoop = 0;
+    RecordHeader zeroHeader;
+    for (int n = 1; n <= kMaxRecordNumber; ++n) {
+        std::string path = recordFileName(basePath, RawFormat::DotZero, n);
+        FileState state = loadRecordText(path, text, problem);
+        if (state == FileState::Unusable) scan.skipped.push_back(problem);
+        if (state != FileState::Usable) continue;
+        RecordTokens tokens(text);
+        zeroF0 = tokens.real();
+        tokens.skip(2);
+        zeroLoop = tokens.integer();
+        tokens.skip(5);
+        readHeader(tokens, zeroHeader);
+        ++zeroCount;
+    }
+
+    if (zeroCount >= dottedCount) {
+        scan.format = RawFormat::DotZero;
+        scan.count = zeroCount;
+        scan.f0 = zeroF0;
+        scan.loopType = zeroLoop;
+        scan.header = zeroHeader;
+    } else {
+        scan.format = legacy ? RawFormat::Legacy : RawFormat::Dotted;
+        scan.count = dottedCount;
+        scan.f0 = dottedF0;
+        scan.loopType = dottedLoop;
+        scan.header = dottedHeader;
+    }
+    return scan;
+}
+
+int sampleCapacity(const RecordHeader& header, int windowSamples) {
+    int capacity = windowSamples;
+    for (int i : {0, 2, 4, 8, 10}) {
+        if (header[i] > kMaxSignalSamples) return 0;
+        capacity = std::max(capacity, header[i] + 1);
+    }
+    return capacity;
+}
+
+bool readRecord(const std::string& basePath, RawFormat format, int recordNumber,
+                const RecordReadContext& context, RecordHeader& header, RawRecord& record,
+                std::string* problem) {
+    std::string text, why;
+    std::string path = recordFileName(basePath, format, recordNumber);
+    FileState state = loadRecordText(path, text, why);
+    if (problem) *problem = why;
+    if (state != FileState::Usable) return false;
+
+    const int capacity = std::max(0, context.capacity);
+    record = RawRecord{};
+    record.recordNumber = recordNumber;
+    RecordTokens tokens(std::move(text));
+
+    long lines = 0;
+    if (format == RawFormat::Legacy) {
+        record.f0 = tokens.real();
+        record.phaseOffset1 = tokens.integer();
+        record.phaseOffset2 = tokens.integer();
+        record.loopType = 1;
+        lines = header.fid1Samples();
+    } else {
+        record.f0 = tokens.real();
+        record.phaseOffset1 = tokens.real();
+        record.phaseOffset2 = tokens.real();
+        record.loopType = tokens.integer();
+        record.auxA = tokens.real();
+        record.auxB = tokens.real();
+        tokens.skip(2);
+        lines = tokens.integer();
+    }
+    lines = std::clamp<long>(lines, 0, capacity);
+
+    readHeader(tokens, header);
+    record.header = header;
+
+    for (auto& column : record.columns) column.assign(static_cast<std::size_t>(capacity) + 1, 0.0);
+    float pulse1Re = 0, pulse1Im = 0, pulse2Re = 0, pulse2Im = 0;
+    int j = 0;
+    for (; j < lines; ++j) {
+        if (tokens.reader.atEnd()) {
+            record.truncated = true;
+            break;
+        }
+        double s[13];
+        for (double& v : s) v = tokens.real();
+        // A file that stops inside this line keeps what the line has; the rest is 0.
+        record.truncated = record.truncated || tokens.ended;
+        const std::size_t row = static_cast<std::size_t>(j);
+        record.columns[0][row] = s[1];
+        record.columns[1][row] = s[2];
+        record.columns[2][row] = s[5];
+        record.columns[3][row] = s[6];
+        record.columns[4][row] = s[9];
+        record.columns[5][row] = s[10];
+        record.columns[6][row] = s[11];
+        record.columns[7][row] = s[12];
+        pulse1Re += static_cast<float>(s[3]);
+        pulse1Im += static_cast<float>(s[4]);
+        pulse2Re += static_cast<float>(s[7]);
+        pulse2Im += static_cast<float>(s[8]);
+    }
+    record.sampleLines = j;
+
+    if (format != RawFormat::Legacy) {
+        record.q1 = pulseMoment(pulse1Re, pulse1Im, context.dtMs, context.currentCalibrated);
+        record.q2 = pulseMoment(pulse2Re, pulse2Im, context.dtMs, context.currentCalibrated);
+    }
+    return true;
+}
+
+LegacyTable readLegacyTable(const std::string& basePath, int count) {
+    LegacyTable table;
+    count = std::clamp(count, 0, kMaxRecordNumber);
+    table.q1.assign(static_cast<std::size_t>(count), 0.0);
+    auto content = readWholeFile(basePath + ".inp");
+    if (!content) return table;
+    RecordTokens tokens(std::move(*content));
+    table.loopType = tokens.integer();
+    tokens.skip(7);  // row 0
+    for (int k = 0; k < count; ++k) {
+        table.q1[static_cast<std::size_t>(k)] = tokens.real();
+        tokens.skip(6);  // amplitude, decay time, two auxiliary values, 10 x frequency, phase
+    }
+    return table;
+}
+
+double readLoopSize(const std::string& basePath, std::string* examinedLine) {
+    bool exists = false;
+    std::vector<std::string> lines = soundingLines(basePath, 3, &exists);
+    if (examinedLine) examinedLine->clear();
+    if (!exists) return -1;
+    const std::string* line = &lines[1];
+    if (line->compare(0, 1, "L") != 0) line = &lines[2];
+    if (examinedLine) *examinedLine = *line;
+    if (line->compare(0, 1, "L") == 0) return -1;
+    std::size_t dash = std::string::npos;
+    for (std::size_t i = 5; i <= 30 && i < line->size(); ++i) {
+        if ((*line)[i] == '-') dash = i;
+    }
+    std::string_view number(*line);
+    if (dash != std::string::npos) number.remove_prefix(dash + 1);
+    return toDouble(number);
+}
+
+}  // namespace mrs
