@@ -15,6 +15,8 @@ const std::vector<Command>& commands() {
         {"process", "mrs process DATA.inp [PARAMS.qin]",
          "filter and fit the records of a QUARN sounding; writes B.qbl, B.f<k> and B.qid",
          cmdProcess},
+        {"plot", "mrs plot RESULTS.qov OUT.png|OUT.svg|OUT.pdf [--size WxH] [--kinds 5,6,24,21,3,22]",
+         "draw the graphs of an inversion result (with its .qid) into one picture", cmdPlot},
     };
     return table;
 }

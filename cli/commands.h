@@ -34,5 +34,13 @@ const Command& commandNamed(const char* name);
 int cmdInfo(const Args& args, std::ostream& out, std::ostream& err);
 int cmdValidate(const Args& args, std::ostream& out, std::ostream& err);
 int cmdProcess(const Args& args, std::ostream& out, std::ostream& err);
+int cmdPlot(const Args& args, std::ostream& out, std::ostream& err);
+
+// The picture of mrs plot, for commands that end by drawing their results: the kinds of
+// windows 1 .. kinds.size() (at most 6), tiled as on a screen of the given size. Returns the
+// exit code; messages go to err.
+int plotResultsPicture(const std::string& resultsPath, const std::string& picturePath,
+                       int screenWidth, int screenHeight, const std::vector<int>& kinds,
+                       std::ostream& err);
 
 }  // namespace mrs::cli
