@@ -38,13 +38,13 @@ TEST(LayoutFile, RoundTripKeepsKindsFlagsRectanglesAndLimitsToSixDecimals) {
     l.controlBarState = 2;
     l.rollFlags.fill(0);
     l.rollFlags[26] = 1;
-    l.slots[1].kind = 21;
-    l.slots[2].kind = 0;
-    l.slots[1].autoFlag = true;
-    l.slots[1].rect = {5, 35, 309, 351};
-    l.slots[2].rect = {-4, 0, 9999, 1};
-    l.slots[1].limits[21] = {0.0000004f, 50, -100, 0, 1.25f, -2.5f, 1234.5678f, -0.000001f};
-    l.slots[2].limits[26] = {1, 2, 3, 4, 5, 6, 7, 8};
+    l.windowSlots[1].kind = 21;
+    l.windowSlots[2].kind = 0;
+    l.windowSlots[1].autoFlag = true;
+    l.windowSlots[1].rect = {5, 35, 309, 351};
+    l.windowSlots[2].rect = {-4, 0, 9999, 1};
+    l.windowSlots[1].limits[21] = {0.0000004f, 50, -100, 0, 1.25f, -2.5f, 1234.5678f, -0.000001f};
+    l.windowSlots[2].limits[26] = {1, 2, 3, 4, 5, 6, 7, 8};
     l.mainWindowRect = {20, 5, 280, 210};
     l.controlBarRect = {310, 5, 70, 435};
     const std::string text = writeLayoutFile(l);
@@ -59,17 +59,17 @@ TEST(LayoutFile, RoundTripKeepsKindsFlagsRectanglesAndLimitsToSixDecimals) {
     EXPECT_EQ(back.windowCount, 2);
     EXPECT_EQ(back.rollFlags, l.rollFlags);
     for (int w = 1; w <= 2; ++w) {
-        EXPECT_EQ(back.slots[static_cast<std::size_t>(w)].kind, l.slots[static_cast<std::size_t>(w)].kind);
-        EXPECT_EQ(back.slots[static_cast<std::size_t>(w)].autoFlag, l.slots[static_cast<std::size_t>(w)].autoFlag);
-        EXPECT_EQ(back.slots[static_cast<std::size_t>(w)].rect, l.slots[static_cast<std::size_t>(w)].rect);
+        EXPECT_EQ(back.windowSlots[static_cast<std::size_t>(w)].kind, l.windowSlots[static_cast<std::size_t>(w)].kind);
+        EXPECT_EQ(back.windowSlots[static_cast<std::size_t>(w)].autoFlag, l.windowSlots[static_cast<std::size_t>(w)].autoFlag);
+        EXPECT_EQ(back.windowSlots[static_cast<std::size_t>(w)].rect, l.windowSlots[static_cast<std::size_t>(w)].rect);
     }
-    const StoredLimits& s = back.slots[1].limits[21];
+    const StoredLimits& s = back.windowSlots[1].limits[21];
     EXPECT_EQ(s.xmin, 0.0f);  // 0.0000004 written as 0.000000
     EXPECT_EQ(s.xmax, 50.0f);
     EXPECT_EQ(s.memXmin, 1.25f);
     EXPECT_NEAR(s.memYmin, 1234.5678f, 1e-3f);
     EXPECT_EQ(s.memYmax, -0.000001f);
-    EXPECT_EQ(back.slots[2].limits[26].memYmax, 8.0f);
+    EXPECT_EQ(back.windowSlots[2].limits[26].memYmax, 8.0f);
     EXPECT_EQ(back.mainWindowRect, l.mainWindowRect);
     EXPECT_EQ(back.controlBarRect, l.controlBarRect);
     back.controlBarState = *bar;  // the state read is returned, the caller applies it
@@ -88,10 +88,10 @@ TEST(LayoutFile, FlagsAndKindsReadAsTheCLibraryDoes) {
     ASSERT_TRUE(readLayoutFile(l, text));
     EXPECT_EQ(l.rollFlags[0], 1);  // "5" -> 1
     EXPECT_EQ(l.rollFlags[1], 0);
-    EXPECT_EQ(l.slots[1].kind, 0);   // "abc" -> 0
-    EXPECT_EQ(l.slots[2].kind, 12);  // "12.7" -> 12
-    EXPECT_TRUE(l.slots[1].autoFlag);  // -3 is nonzero
-    EXPECT_FALSE(l.slots[2].autoFlag);
+    EXPECT_EQ(l.windowSlots[1].kind, 0);   // "abc" -> 0
+    EXPECT_EQ(l.windowSlots[2].kind, 12);  // "12.7" -> 12
+    EXPECT_TRUE(l.windowSlots[1].autoFlag);  // -3 is nonzero
+    EXPECT_FALSE(l.windowSlots[2].autoFlag);
 }
 
 TEST(LayoutFile, FileEndingEarlyRepeatsTheLastToken) {
@@ -99,12 +99,12 @@ TEST(LayoutFile, FileEndingEarlyRepeatsTheLastToken) {
     // One window of kind 4, its auto flag, then the limits stop after two values.
     const std::string text = header("1", 1, "4") + "1\n 10.5 20.25\n";
     ASSERT_TRUE(readLayoutFile(l, text));
-    const StoredLimits& s = l.slots[1].limits[0];
+    const StoredLimits& s = l.windowSlots[1].limits[0];
     EXPECT_EQ(s.xmin, 10.5f);
     EXPECT_EQ(s.xmax, 20.25f);
     EXPECT_EQ(s.ymin, 20.25f);
-    EXPECT_EQ(l.slots[1].limits[26].memYmax, 20.25f);
-    EXPECT_EQ(l.slots[1].rect, (WindowRect{20, 20, 20, 20}));  // "20.25" read as integers
+    EXPECT_EQ(l.windowSlots[1].limits[26].memYmax, 20.25f);
+    EXPECT_EQ(l.windowSlots[1].rect, (WindowRect{20, 20, 20, 20}));  // "20.25" read as integers
     EXPECT_EQ(l.controlBarRect, (WindowRect{20, 20, 20, 20}));
 }
 
@@ -118,21 +118,21 @@ TEST(LayoutFile, WindowCountOutsideRangeReadsNoWindow) {
         EXPECT_EQ(*bar, 1);
         EXPECT_EQ(l.windowCount, 0) << n;
         EXPECT_EQ(l.mainWindowRect, (WindowRect{1, 2, 3, 4})) << n;
-        EXPECT_EQ(l.slots[1].kind, 0) << n;
+        EXPECT_EQ(l.windowSlots[1].kind, 0) << n;
     }
 }
 
 TEST(LayoutFile, KindOutsideTheTableRefusesTheFile) {
     GraphLayout l;
     l.windowCount = 3;
-    l.slots[2].kind = 8;
+    l.windowSlots[2].kind = 8;
     const GraphLayout before = l;
     std::string error;
     EXPECT_FALSE(readLayoutFile(l, header("1", 2, "4 99") + "1 1\n", &error));
     EXPECT_EQ(error, "graph configuration: window 2 shows kind 99, not one of the kinds 0 to 26");
     EXPECT_EQ(l.windowCount, 3);
-    EXPECT_EQ(l.slots[1].kind, before.slots[1].kind);
-    EXPECT_EQ(l.slots[2].kind, 8);
+    EXPECT_EQ(l.windowSlots[1].kind, before.windowSlots[1].kind);
+    EXPECT_EQ(l.windowSlots[2].kind, 8);
     EXPECT_EQ(l.rollFlags, before.rollFlags);
     EXPECT_FALSE(readLayoutFile(l, header("1", 1, "-1") + "1\n", &error));
 }

@@ -63,14 +63,14 @@ std::string writeLayoutFile(const GraphLayout& layout) {
     for (std::uint8_t f : layout.rollFlags) appendC(out, " %3d", static_cast<int>(f));
     out += "\n";
     appendC(out, " %3d  %3d\n", n, layout.controlBarState);
-    for (int i = 1; i <= n; ++i) appendC(out, " %3d", layout.slots[static_cast<std::size_t>(i)].kind);
+    for (int i = 1; i <= n; ++i) appendC(out, " %3d", layout.windowSlots[static_cast<std::size_t>(i)].kind);
     out += "\n";
     for (int i = 1; i <= n; ++i) {
-        appendC(out, " %2d", layout.slots[static_cast<std::size_t>(i)].autoFlag ? 1 : 0);
+        appendC(out, " %2d", layout.windowSlots[static_cast<std::size_t>(i)].autoFlag ? 1 : 0);
     }
     out += "\n";
     for (int i = 1; i <= n; ++i) {
-        for (const StoredLimits& s : layout.slots[static_cast<std::size_t>(i)].limits) {
+        for (const StoredLimits& s : layout.windowSlots[static_cast<std::size_t>(i)].limits) {
             appendC(out, " %f %f %f %f %f %f %f %f\n", static_cast<double>(s.xmin),
                     static_cast<double>(s.xmax), static_cast<double>(s.ymin),
                     static_cast<double>(s.ymax), static_cast<double>(s.memXmin),
@@ -78,7 +78,7 @@ std::string writeLayoutFile(const GraphLayout& layout) {
                     static_cast<double>(s.memYmax));
         }
     }
-    for (int i = 1; i <= n; ++i) appendRect(out, layout.slots[static_cast<std::size_t>(i)].rect);
+    for (int i = 1; i <= n; ++i) appendRect(out, layout.windowSlots[static_cast<std::size_t>(i)].rect);
     appendRect(out, layout.mainWindowRect);
     appendRect(out, layout.controlBarRect);
     return out;
@@ -93,7 +93,7 @@ std::optional<int> readLayoutFile(GraphLayout& layout, const std::string& text,
     const int barState = in.nextInt();
     if (n < 0 || n > kMaxWindows) {
         // Not a layout this program can have written; nothing that follows the count can
-        // be placed in the 20 window slots.
+        // be placed in the 20 window windowSlots.
         read.windowCount = 0;
         layout = read;
         return barState;
@@ -108,11 +108,11 @@ std::optional<int> readLayoutFile(GraphLayout& layout, const std::string& text,
             }
             return std::nullopt;
         }
-        read.slots[static_cast<std::size_t>(i)].kind = kind;
+        read.windowSlots[static_cast<std::size_t>(i)].kind = kind;
     }
-    for (int i = 1; i <= n; ++i) read.slots[static_cast<std::size_t>(i)].autoFlag = in.nextFlag();
+    for (int i = 1; i <= n; ++i) read.windowSlots[static_cast<std::size_t>(i)].autoFlag = in.nextFlag();
     for (int i = 1; i <= n; ++i) {
-        for (StoredLimits& s : read.slots[static_cast<std::size_t>(i)].limits) {
+        for (StoredLimits& s : read.windowSlots[static_cast<std::size_t>(i)].limits) {
             s.xmin = in.nextFloat();
             s.xmax = in.nextFloat();
             s.ymin = in.nextFloat();
@@ -123,7 +123,7 @@ std::optional<int> readLayoutFile(GraphLayout& layout, const std::string& text,
             s.memYmax = in.nextFloat();
         }
     }
-    for (int i = 1; i <= n; ++i) read.slots[static_cast<std::size_t>(i)].rect = readRect(in);
+    for (int i = 1; i <= n; ++i) read.windowSlots[static_cast<std::size_t>(i)].rect = readRect(in);
     read.mainWindowRect = readRect(in);
     read.controlBarRect = readRect(in);
     layout = read;

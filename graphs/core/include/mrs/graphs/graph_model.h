@@ -43,7 +43,7 @@ struct GraphLayout {
     std::array<std::uint8_t, kKindCount> rollFlags{};
     std::array<std::uint8_t, kKindCount> defaultRollFlags{};
     int controlBarState = kBarClosed;
-    std::array<GraphWindowState, kMaxWindows + 1> slots{};  // slots[1] .. slots[20]; [0] unused
+    std::array<GraphWindowState, kMaxWindows + 1> windowSlots{};  // windowSlots[1] .. windowSlots[20]; [0] unused
     WindowRect mainWindowRect;
     WindowRect controlBarRect;
     int currentWindow = 0;  // 1 .. n
@@ -63,7 +63,7 @@ struct GraphModel {
     GraphModel();  // kinds at their reset values, empty layout
     GraphKind& kind(int k) { return kinds[static_cast<std::size_t>(k)]; }
     const GraphKind& kind(int k) const { return kinds[static_cast<std::size_t>(k)]; }
-    GraphWindowState& slot(int w) { return layout.slots[static_cast<std::size_t>(w)]; }
+    GraphWindowState& slot(int w) { return layout.windowSlots[static_cast<std::size_t>(w)]; }
 };
 
 void resetGraphKinds(GraphModel& m);
@@ -87,14 +87,14 @@ void storeWindowLimits(GraphModel& m, int window);
 void storeKindLimits(GraphModel& m, int window, int kind);
 void restoreWindowLimits(GraphModel& m, int window);
 void moveWindowState(GraphModel& m, int from, int to);
-// The current bounds of windows 1 .. n into their slots (bounds[i - 1] of window i).
+// The current bounds of windows 1 .. n into their windowSlots (bounds[i - 1] of window i).
 void recordWindowRects(GraphModel& m, std::span<const WindowRect> bounds);
 
 // The model side of applying a layout just read (start-up, "load configuration", "load
 // model"): a window count outside 0..20 becomes 0; with windows, the control bar state
 // becomes 2 when the file's state is above 0, the kinds are reset, and the windows take
-// their limits from their slots, ending with window 1 current. The window objects
-// themselves are created by the caller from the slots.
+// their limits from their windowSlots, ending with window 1 current. The window objects
+// themselves are created by the caller from the windowSlots.
 void applyLayout(GraphModel& m, int controlBarStateRead);
 
 // Rectangles of the six windows of the default configuration, windows 1 to 6, tiled in

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "commands.h"
+#include "mrs/file_io.h"
+
+#ifdef MRS_HAVE_QT_CANVAS
+#include <QImage>
+#include <QSet>
+#endif
+
+namespace mrs::cli {
+namespace {
+
+const std::string kSite = std::string(MRS_GRAPHS_DATA_DIR) + "/site.qov";
+
+int run(const Args& args, std::string* errText = nullptr) {
+    std::ostringstream out, err;
+    const int rc = runTool(args, out, err);
+    if (errText) *errText = err.str();
+    return rc;
+}
+
+#ifdef MRS_HAVE_QT_CANVAS
+TEST(PlotCommand, DrawsTheSixDefaultWindowsIntoOnePicture) {
+    std::remove("site_plot.png");
+    std::string err;
+    ASSERT_EQ(run({"plot", kSite, "site_plot.png", "--size", "1024x768"}, &err), 0) << err;
+    QImage image;
+    ASSERT_TRUE(image.load("site_plot.png"));
+    // The six tiles of 309 x 351 span 5 .. 932 and 35 .. 737, with a 5-pixel border.
+    EXPECT_EQ(image.size(), QSize(937, 712));
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
+    }
+    EXPECT_GT(colours.size(), 10);  // grid, curves, bars of several colours, text
+
+    ASSERT_EQ(run({"plot", kSite, "site_plot.pdf", "--kinds", "21,24"}, &err), 0) << err;
+    EXPECT_EQ(readWholeFile("site_plot.pdf")->substr(0, 5), "%PDF-");
+    ASSERT_EQ(run({"plot", kSite, "site_plot.svg", "--size", "800x600"}, &err), 0) << err;
+    EXPECT_NE(readWholeFile("site_plot.svg")->find("<svg"), std::string::npos);
+}
+
+TEST(PlotCommand, ReportsFilesItCannotUse) {
+    std::string err;
+    EXPECT_EQ(run({"plot", "missing.qov", "x.png"}, &err), 2);
+    EXPECT_EQ(err, "mrs plot: missing.qov: Could not open QUARN data files\n");
+    EXPECT_EQ(run({"plot", kSite, "x.gif"}, &err), 2);
+    EXPECT_NE(err.find("must be a .png, .bmp, .svg or .pdf file"), std::string::npos);
+    EXPECT_FALSE(fileExists("x.gif"));
+}
+#endif
+
+TEST(PlotCommand, UsageErrors) {
+    std::string err;
+    EXPECT_EQ(run({"plot", kSite}, &err), 2);
+    EXPECT_NE(err.find("give the results file and the picture file"), std::string::npos);
+    EXPECT_EQ(run({"plot", kSite, "x.png", "--kinds", "5,99"}, &err), 2);
+    EXPECT_EQ(run({"plot", kSite, "x.png", "--kinds", "1,2,3,4,5,6,7"}, &err), 2);
+    EXPECT_EQ(run({"plot", kSite, "x.png", "--size", "big"}, &err), 2);
+    EXPECT_EQ(run({"plot", kSite, "x.png", "--size"}, &err), 2);
+    EXPECT_EQ(run({"plot", kSite, "x.png", "--colour"}, &err), 2);
+    EXPECT_FALSE(fileExists("x.png"));
+}
+
+}  // namespace
+}  // namespace mrs::cli
