@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "commands.h"
@@ -15,6 +16,13 @@ namespace {
 
 const std::string kSite = std::string(MRS_GRAPHS_DATA_DIR) + "/site.qov";
 
+// Pictures go to a folder of their own under the test's temporary folder.
+std::string scratch(const std::string& name) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "mrs_plot";
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+}
+
 int run(const Args& args, std::string* errText = nullptr) {
     std::ostringstream out, err;
     const int rc = runTool(args, out, err);
@@ -24,11 +32,11 @@ int run(const Args& args, std::string* errText = nullptr) {
 
 #ifdef MRS_HAVE_QT_CANVAS
 TEST(PlotCommand, DrawsTheSixDefaultWindowsIntoOnePicture) {
-    std::remove("site_plot.png");
+    std::remove(scratch("site_plot.png").c_str());
     std::string err;
-    ASSERT_EQ(run({"plot", kSite, "site_plot.png", "--size", "1024x768"}, &err), 0) << err;
+    ASSERT_EQ(run({"plot", kSite, scratch("site_plot.png"), "--size", "1024x768"}, &err), 0) << err;
     QImage image;
-    ASSERT_TRUE(image.load("site_plot.png"));
+    ASSERT_TRUE(image.load(QString::fromStdString(scratch("site_plot.png"))));
     // The six tiles of 309 x 351 span 5 .. 932 and 35 .. 737, with a 5-pixel border.
     EXPECT_EQ(image.size(), QSize(937, 712));
     QSet<QRgb> colours;
@@ -37,19 +45,19 @@ TEST(PlotCommand, DrawsTheSixDefaultWindowsIntoOnePicture) {
     }
     EXPECT_GT(colours.size(), 10);  // grid, curves, bars of several colours, text
 
-    ASSERT_EQ(run({"plot", kSite, "site_plot.pdf", "--kinds", "21,24"}, &err), 0) << err;
-    EXPECT_EQ(readWholeFile("site_plot.pdf")->substr(0, 5), "%PDF-");
-    ASSERT_EQ(run({"plot", kSite, "site_plot.svg", "--size", "800x600"}, &err), 0) << err;
-    EXPECT_NE(readWholeFile("site_plot.svg")->find("<svg"), std::string::npos);
+    ASSERT_EQ(run({"plot", kSite, scratch("site_plot.pdf"), "--kinds", "21,24"}, &err), 0) << err;
+    EXPECT_EQ(readWholeFile(scratch("site_plot.pdf"))->substr(0, 5), "%PDF-");
+    ASSERT_EQ(run({"plot", kSite, scratch("site_plot.svg"), "--size", "800x600"}, &err), 0) << err;
+    EXPECT_NE(readWholeFile(scratch("site_plot.svg"))->find("<svg"), std::string::npos);
 }
 
 TEST(PlotCommand, ReportsFilesItCannotUse) {
     std::string err;
-    EXPECT_EQ(run({"plot", "missing.qov", "x.png"}, &err), 2);
+    EXPECT_EQ(run({"plot", "missing.qov", scratch("x.png")}, &err), 2);
     EXPECT_EQ(err, "mrs plot: missing.qov: Could not open QUARN data files\n");
-    EXPECT_EQ(run({"plot", kSite, "x.gif"}, &err), 2);
+    EXPECT_EQ(run({"plot", kSite, scratch("x.gif")}, &err), 2);
     EXPECT_NE(err.find("must be a .png, .bmp, .svg or .pdf file"), std::string::npos);
-    EXPECT_FALSE(fileExists("x.gif"));
+    EXPECT_FALSE(fileExists(scratch("x.gif")));
 }
 #endif
 
@@ -57,12 +65,12 @@ TEST(PlotCommand, UsageErrors) {
     std::string err;
     EXPECT_EQ(run({"plot", kSite}, &err), 2);
     EXPECT_NE(err.find("give the results file and the picture file"), std::string::npos);
-    EXPECT_EQ(run({"plot", kSite, "x.png", "--kinds", "5,99"}, &err), 2);
-    EXPECT_EQ(run({"plot", kSite, "x.png", "--kinds", "1,2,3,4,5,6,7"}, &err), 2);
-    EXPECT_EQ(run({"plot", kSite, "x.png", "--size", "big"}, &err), 2);
-    EXPECT_EQ(run({"plot", kSite, "x.png", "--size"}, &err), 2);
-    EXPECT_EQ(run({"plot", kSite, "x.png", "--colour"}, &err), 2);
-    EXPECT_FALSE(fileExists("x.png"));
+    EXPECT_EQ(run({"plot", kSite, scratch("x.png"), "--kinds", "5,99"}, &err), 2);
+    EXPECT_EQ(run({"plot", kSite, scratch("x.png"), "--kinds", "1,2,3,4,5,6,7"}, &err), 2);
+    EXPECT_EQ(run({"plot", kSite, scratch("x.png"), "--size", "big"}, &err), 2);
+    EXPECT_EQ(run({"plot", kSite, scratch("x.png"), "--size"}, &err), 2);
+    EXPECT_EQ(run({"plot", kSite, scratch("x.png"), "--colour"}, &err), 2);
+    EXPECT_FALSE(fileExists(scratch("x.png")));
 }
 
 }  // namespace

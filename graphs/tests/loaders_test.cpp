@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -26,6 +27,14 @@ GraphModel withWindows(int n) {
     GraphModel m;
     m.layout.windowCount = n;
     return m;
+}
+
+// Files the tests write go to a folder of their own under the test's temporary folder.
+std::string scratch(const std::string& name) {
+    const std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / "mrs_graphs_loaders";
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
 }
 
 void write(const std::string& path, const std::string& text) {
@@ -118,10 +127,11 @@ TEST(LoadResults, StackedSignalsWithTheOffsetsRuleAndTwoCurvesPerPulseMoment) {
 }
 
 std::string tempCopy(const std::string& name, const std::string& qov, const std::string* qid) {
-    write(name + ".qov", qov);
-    std::remove((name + ".qid").c_str());
-    if (qid) write(name + ".qid", *qid);
-    return name + ".qov";
+    const std::string base = scratch(name);
+    write(base + ".qov", qov);
+    std::remove((base + ".qid").c_str());
+    if (qid) write(base + ".qid", *qid);
+    return base + ".qov";
 }
 
 TEST(LoadResults, MissingFilesAndNoWindow) {
@@ -167,7 +177,7 @@ TEST(LoadResults, RefusesCountsBeyondTheKindsAndShortTables) {
         GraphModel m = withWindows(1);
         const LoadOutcome out = loadResults(m, tempCopy(c.name, c.qov, &c.qid));
         EXPECT_EQ(out.status, Status::Refused) << c.name;
-        EXPECT_EQ(out.message, c.message);
+        EXPECT_EQ(out.message, scratch(c.message));
         EXPECT_EQ(m.kind(3).pointCount, 41) << c.name;
         EXPECT_EQ(m.kind(kStackedSignals).curveCount, 84) << c.name;
     }
@@ -184,7 +194,7 @@ TEST(LoadResults, StackedSignalsBeyondTheTimeCapacityAreCutWithANote) {
     const LoadOutcome out =
         loadResults(m, tempCopy("long", *readWholeFile(kData + "/gap.qov"), &qid));
     ASSERT_EQ(out.status, Status::Loaded) << out.message;
-    EXPECT_EQ(out.note, "long.qid: 600 samples per signal, only the first 522 are shown");
+    EXPECT_EQ(out.note, scratch("long.qid: 600 samples per signal, only the first 522 are shown"));
     EXPECT_EQ(m.kind(kStackedSignals).pointCount, 522);
     EXPECT_EQ(m.kind(kStackedSignals).x[521], 521.0f);
 }
@@ -231,18 +241,18 @@ TEST(LoadSignals, FillsTheTimeKinds) {
 TEST(LoadSignals, MissingShortAndLongFiles) {
     GraphModel m = withWindows(1);
     EXPECT_EQ(loadSignals(m, "no_such.f1").status, Status::CouldNotOpen);
-    write("short.f1", "    3\n 0 1 2 3 4 5 6 7 8 9 10\n 1 1 2 3\n");
-    const LoadOutcome out = loadSignals(m, "short.f1");
+    write(scratch("short.f1"), "    3\n 0 1 2 3 4 5 6 7 8 9 10\n 1 1 2 3\n");
+    const LoadOutcome out = loadSignals(m, scratch("short.f1"));
     EXPECT_EQ(out.status, Status::Refused);
-    EXPECT_EQ(out.message, "short.f1: the signal file ends in line 3 of 4");
+    EXPECT_EQ(out.message, scratch("short.f1: the signal file ends in line 3 of 4"));
     EXPECT_EQ(m.kind(0).pointCount, 521);
 
     std::string text = " 530\n";
     for (int i = 0; i < 530; ++i) text += std::to_string(i) + " 0 0 1 0 1 0 1 0 1 0\n";
-    write("long.f1", text);
-    const LoadOutcome longOut = loadSignals(m, "long.f1");
+    write(scratch("long.f1"), text);
+    const LoadOutcome longOut = loadSignals(m, scratch("long.f1"));
     EXPECT_EQ(longOut.status, Status::Loaded);
-    EXPECT_EQ(longOut.note, "long.f1: 530 samples, only the first 522 are shown");
+    EXPECT_EQ(longOut.note, scratch("long.f1: 530 samples, only the first 522 are shown"));
     EXPECT_EQ(m.kind(0).pointCount, 522);
 }
 

@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-#include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "mrs/file_io.h"
@@ -114,6 +114,13 @@ TEST(QtCanvas, ZoomFrameTogglesImagePixels) {
     EXPECT_EQ(ui::fromQColor(QColor(image.pixel(3, 29))), kWhite);
 }
 
+std::string scratch(const std::string& name) {
+    const std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / "mrs_graphs_pictures";
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+}
+
 TEST(PictureFile, WritesPngSvgAndPdfAndRefusesOtherNames) {
     auto draw = [](Canvas& canvas, const ui::PictureDevice& device) {
         canvas.setPenColour(kRed);
@@ -121,25 +128,25 @@ TEST(PictureFile, WritesPngSvgAndPdfAndRefusesOtherNames) {
         canvas.rectangle(10, 10, device.width / 2, device.height / 2);
     };
     std::string error;
-    ASSERT_TRUE(ui::writePicture("picture.png", 300, 200, draw, &error)) << error;
+    ASSERT_TRUE(ui::writePicture(scratch("picture.png"), 300, 200, draw, &error)) << error;
     QImage png;
-    ASSERT_TRUE(png.load("picture.png"));
+    ASSERT_TRUE(png.load(QString::fromStdString(scratch("picture.png"))));
     EXPECT_EQ(png.size(), QSize(300, 200));
     EXPECT_EQ(ui::fromQColor(QColor(png.pixel(50, 50))), kRed);
     EXPECT_EQ(ui::fromQColor(QColor(png.pixel(250, 150))), kWhite);
 
-    ASSERT_TRUE(ui::writePicture("picture.svg", 300, 200, draw, &error)) << error;
-    QSvgRenderer svg(QStringLiteral("picture.svg"));
+    ASSERT_TRUE(ui::writePicture(scratch("picture.svg"), 300, 200, draw, &error)) << error;
+    QSvgRenderer svg(QString::fromStdString(scratch("picture.svg")));
     EXPECT_TRUE(svg.isValid());
     EXPECT_EQ(svg.viewBox(), QRect(0, 0, 300, 200));
 
-    ASSERT_TRUE(ui::writePicture("picture.pdf", 300, 200, draw, &error)) << error;
-    const auto pdf = readWholeFile("picture.pdf");
+    ASSERT_TRUE(ui::writePicture(scratch("picture.pdf"), 300, 200, draw, &error)) << error;
+    const auto pdf = readWholeFile(scratch("picture.pdf"));
     ASSERT_TRUE(pdf);
     EXPECT_EQ(pdf->substr(0, 5), "%PDF-");
 
-    EXPECT_FALSE(ui::writePicture("picture.gif", 300, 200, draw, &error));
-    EXPECT_EQ(error, "picture.gif: the picture must be a .png, .bmp, .svg or .pdf file");
+    EXPECT_FALSE(ui::writePicture(scratch("picture.gif"), 300, 200, draw, &error));
+    EXPECT_EQ(error, scratch("picture.gif") + ": the picture must be a .png, .bmp, .svg or .pdf file");
     EXPECT_FALSE(ui::writePicture("no_such_folder/picture.png", 300, 200, draw, &error));
     EXPECT_FALSE(fileExists("no_such_folder/picture.png"));
 }
