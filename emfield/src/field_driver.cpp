@@ -49,10 +49,11 @@ bool distanceRange(const FieldRequest& q, float& rMin, float& rMax) {
         for (int a = 0; a < q.segments; ++a) {
             Segment s;
             if (!segmentFrom(q, a, x, y, s)) continue;
-            const float ends = std::min(std::hypot(s.t0, s.p), std::hypot(s.t1, s.p));
-            const float nearest = (s.t0 <= 0.0f && s.t1 >= 0.0f) ? std::fabs(s.p) : ends;
+            const float pp = s.p * s.p;
+            const float r0 = std::sqrt(s.t0 * s.t0 + pp), r1 = std::sqrt(s.t1 * s.t1 + pp);
+            const float nearest = (s.t0 <= 0.0f && s.t1 >= 0.0f) ? std::fabs(s.p) : std::min(r0, r1);
             rMin = std::min(rMin, nearest);
-            rMax = std::max(rMax, std::max(std::hypot(s.t0, s.p), std::hypot(s.t1, s.p)));
+            rMax = std::max(rMax, std::max(r0, r1));
         }
     }
     return std::isfinite(rMax);

@@ -12,14 +12,25 @@ constexpr float kExpCut = 95.0f;
 
 inline cfloat decay(cfloat w) {
     if (w.real() > kExpCut) return cfloat(0.0f, 0.0f);
-    return std::exp(-w);
+    const float m = std::exp(-w.real());
+    return cfloat(m * std::cos(w.imag()), -m * std::sin(w.imag()));
+}
+
+// Principal root (Re >= 0) of a + i b, formed in double precision: t = sqrt((|z| + |a|)/2).
+inline cfloat principalRoot(double a, double b) {
+    if (a == 0.0 && b == 0.0) return cfloat(0.0f, 0.0f);
+    const double t = std::sqrt(0.5 * (std::sqrt(a * a + b * b) + std::fabs(a)));
+    if (a >= 0.0) return cfloat(static_cast<float>(t), static_cast<float>(b / (2.0 * t)));
+    return cfloat(static_cast<float>(std::fabs(b) / (2.0 * t)),
+                  static_cast<float>(std::copysign(t, b)));
 }
 
 // Root of lam^2 + i a with Re >= 0; for large lam the expansion keeps the small imaginary
-// part that lam^2 + i a would lose in single precision.
+// part that lam^2 + i a would lose.
 inline cfloat layerRoot(float lam, float a) {
     if (lam > 1e8f) return cfloat(lam, a / (2.0f * lam));
-    return std::sqrt(cfloat(lam * lam, a));
+    const double l = lam;
+    return principalRoot(l * l, a);
 }
 
 }  // namespace
@@ -59,7 +70,7 @@ void prepareWavenumbers(const EarthSection& earth, float freqHz, float z0, int m
         const float lam = static_cast<float>(wavenumber(m));
         t.lambda[m] = lam;
         const cfloat u0 = lam > 1e8f ? cfloat(lam, 0.0f)
-                                     : std::sqrt(cfloat(lam * lam - k0Squared, 0.0f));
+                                     : principalRoot(double(lam) * lam - k0Squared, 0.0);
         cfloat e1[kMaxLayers];  // e^{-u_j h_j}
         cfloat e2[kMaxLayers];  // e^{-2 u_j h_j}
         for (int j = 0; j < nl; ++j) {
@@ -67,7 +78,7 @@ void prepareWavenumbers(const EarthSection& earth, float freqHz, float z0, int m
             t.u[j][m] = u;
             if (j < nl - 1) {
                 e1[j] = decay(u * thickness[j]);
-                e2[j] = decay(2.0f * u * thickness[j]);
+                e2[j] = e1[j] * e1[j];
             } else {
                 e1[j] = e2[j] = cfloat(0.0f, 0.0f);
             }
@@ -102,12 +113,13 @@ void prepareWavenumbers(const EarthSection& earth, float freqHz, float z0, int m
         const cfloat rDn = t.reflectDown[0][m];
         const cfloat invDs = 1.0f / (1.0f - rUp * rDn * e2[0]);
         const cfloat bs = 1.0f + rUp * decay(2.0f * u1 * z0);
-        t.dnFactor[m] = rUp * (1.0f + rDn * decay(2.0f * u1 * (d1 - z0))) * invDs;
+        const cfloat toBottom = decay(u1 * (d1 - z0));  // e^{-u1 (d1 - z0)}
+        t.dnFactor[m] = rUp * (1.0f + rDn * toBottom * toBottom) * invDs;
         t.upFactor[m] = rDn * bs * invDs;
 
         // Waves leaving layer 1 downward: amplitude at d1 is Bs/Ds e^{-u1 (d1 - z0)}, then the
         // transmission product through the layers above the receiver layer.
-        cfloat a = bs * invDs * decay(u1 * (d1 - z0));
+        cfloat a = bs * invDs * toBottom;
         for (int n = 1; n < nl; ++n) {  // n: 0-based receiver layer
             if (n >= 2) a *= e1[n - 1];
             const cfloat below = (n < nl - 1) ? t.reflectDown[n][m] * e2[n] : cfloat(0.0f, 0.0f);

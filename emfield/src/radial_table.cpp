@@ -34,6 +34,7 @@ GridStatus buildRadialGrid(float rMin, float rMax, RadialGrid& grid) {
     grid.count = iHi + 1 - grid.first + 1;
     if (grid.first + grid.count - 1 > kRadialLag || grid.count > kMaxRadialPoints)
         return GridStatus::OutOfRange;
+    grid.lnFirst = static_cast<float>(kLnStep * grid.first - kRadialLnOffset);
     for (int p = 0; p < grid.count; ++p)
         grid.r[p] = static_cast<float>(std::exp(kLnStep * (grid.first + p) - kRadialLnOffset));
     return GridStatus::Ok;
@@ -103,7 +104,7 @@ void buildTransformTable(const RadialGrid& grid, const cfloat* kc, const cfloat*
 
 int newtonBase(const RadialGrid& grid, float r) {
     const int hi = grid.count - 4;
-    int j = static_cast<int>(std::floor((std::log(r) - std::log(grid.r[0])) / kLnStep));
+    int j = static_cast<int>(std::floor((std::log(r) - grid.lnFirst) * 5.0f));
     j = std::clamp(j, 1, hi);
     while (j < hi && grid.r[j + 1] <= r) ++j;
     while (j > 1 && grid.r[j] > r) --j;

@@ -12,6 +12,7 @@ inline constexpr int kMaxRadialPoints = 201;
 struct RadialGrid {
     int first = 0;
     int count = 0;
+    float lnFirst = 0.0f;  // ln r[0]
     float r[kMaxRadialPoints];
 };
 
