@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "mrs/text_reader.h"
 
 namespace mrs::graphs {
@@ -146,6 +149,46 @@ TEST(LayoutFile, LongTokensAreCutAt255Characters) {
     ASSERT_TRUE(readLayoutFile(l, t));
     EXPECT_EQ(l.rollFlags[0], 0);
     EXPECT_EQ(l.rollFlags[1], 1);
+}
+
+std::string scratch(const std::string& name) {
+    const std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / "mrs_graphs_layouts";
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+}
+
+TEST(LayoutFile, SaveLoadAppliesTheLayoutAndBadFilesChangeNothing) {
+    GraphModel m;
+    applyDefaultConfiguration(m, 1024, 768);
+    m.slot(3).limits[24].xmax = 0.5f;
+    const std::string path = scratch("qua_invg.kvg");
+    ASSERT_TRUE(saveLayout(m.layout, path));
+
+    GraphModel loaded;
+    loaded.kind(3).pointCount = 7;  // data of an earlier load: discarded by the reset
+    const LayoutLoad out = loadLayout(loaded, path);
+    ASSERT_EQ(out.status, LayoutLoad::Status::Applied) << out.message;
+    EXPECT_EQ(out.controlBarState, 2);
+    EXPECT_EQ(loaded.layout.windowCount, 6);
+    EXPECT_EQ(loaded.layout.controlBarState, kBarFromLayout);
+    EXPECT_EQ(loaded.slot(4).kind, 21);
+    EXPECT_EQ(loaded.slot(3).limits[24].xmax, 0.5f);
+    EXPECT_EQ(loaded.slot(6).rect, (WindowRect{5, 35, 309, 351}));
+    EXPECT_EQ(loaded.kind(3).pointCount, 41);
+    EXPECT_EQ(loaded.layout.currentWindow, 1);
+
+    GraphModel untouched;
+    untouched.layout.windowCount = 2;
+    untouched.slot(2).kind = 9;
+    EXPECT_EQ(loadLayout(untouched, scratch("missing.kvg")).status, LayoutLoad::Status::NotOpened);
+    std::ofstream(scratch("bad.kvg")) << writeLayoutFile(m.layout).replace(
+        writeLayoutFile(m.layout).find("\n   5   6  24  21   3  22\n"), 26, "\n   5   6  24  99   3  22\n");
+    const LayoutLoad bad = loadLayout(untouched, scratch("bad.kvg"));
+    EXPECT_EQ(bad.status, LayoutLoad::Status::Refused);
+    EXPECT_EQ(bad.message, "graph configuration: window 4 shows kind 99, not one of the kinds 0 to 26");
+    EXPECT_EQ(untouched.layout.windowCount, 2);
+    EXPECT_EQ(untouched.slot(2).kind, 9);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "mrs/graphs/layout_file.h"
 
+#include "mrs/file_io.h"
 #include "mrs/text_format.h"
 #include "mrs/text_reader.h"
 
@@ -128,6 +129,33 @@ std::optional<int> readLayoutFile(GraphLayout& layout, const std::string& text,
     read.controlBarRect = readRect(in);
     layout = read;
     return barState;
+}
+
+LayoutLoad loadLayout(GraphModel& m, const std::string& path) {
+    LayoutLoad out;
+    const std::optional<std::string> text = readWholeFile(path, &out.message);
+    if (!text) {
+        out.status = LayoutLoad::Status::NotOpened;
+        return out;
+    }
+    GraphLayout layout = m.layout;
+    layout.windowCount = 0;  // windows n down to 1 and the control bar are closed first
+    layout.controlBarState = kBarClosed;
+    layout.rollFlags = layout.defaultRollFlags;
+    const std::optional<int> bar = readLayoutFile(layout, *text, &out.message);
+    if (!bar) {
+        out.status = LayoutLoad::Status::Refused;
+        return out;
+    }
+    out.message.clear();
+    out.controlBarState = *bar;
+    m.layout = layout;
+    applyLayout(m, *bar);
+    return out;
+}
+
+bool saveLayout(const GraphLayout& layout, const std::string& path, std::string* error) {
+    return writeFileAtomic(path, writeLayoutFile(layout), error);
 }
 
 }  // namespace mrs::graphs

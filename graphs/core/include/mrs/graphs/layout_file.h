@@ -24,4 +24,19 @@ std::string writeLayoutFile(const GraphLayout& layout);
 std::optional<int> readLayoutFile(GraphLayout& layout, const std::string& text,
                                   std::string* error = nullptr);
 
+// "load configuration", "load model" and the start-up read of the default file, model side:
+// the windows and the control bar are closed, the roll flags go back to the default roll,
+// the file is read and the layout applied. A file that does not open, or one that is
+// refused, leaves the model as it was.
+struct LayoutLoad {
+    enum class Status { Applied, NotOpened, Refused };
+    Status status = Status::Applied;
+    std::string message;      // Refused: why
+    int controlBarState = 0;  // as read from the file
+};
+LayoutLoad loadLayout(GraphModel& m, const std::string& path);
+
+// "save current configuration" and "save as a model": the layout written whole to path.
+bool saveLayout(const GraphLayout& layout, const std::string& path, std::string* error = nullptr);
+
 }  // namespace mrs::graphs
