@@ -256,6 +256,13 @@ ProcessingOutcome processSounding(const std::string& basePath, RawFormat format,
             raw.q1 = legacy.q1[static_cast<std::size_t>(k)];
             raw.q2 = 0.0;
         }
+        // Currents so large that their single-precision sums overflow: such a pulse
+        // moment cannot enter the kernel, so it reads as 0 (and the record is not used).
+        if (!std::isfinite(raw.q1) || !std::isfinite(raw.q2)) {
+            out.warnings.push_back(path + ": pulse moment out of range; read as 0");
+            if (!std::isfinite(raw.q1)) raw.q1 = 0.0;
+            if (!std::isfinite(raw.q2)) raw.q2 = 0.0;
+        }
         ++k;
         ProcessedRecord processed =
             processRecord(raw, k, f0, dtMs, W, capacity, parameters, out.warnings, path);

@@ -38,7 +38,7 @@ TEST(EstimateFrequencyPhase, FindsOffsetAndPhase) {
     };
     for (const Case& c : {Case{5.0, 0.0}, Case{5.0, 40.0}, Case{-3.3, -120.0},
                           Case{0.0, 170.0}, Case{12.7, 90.0}, Case{-15.5, -60.0}}) {
-        SCOPED_TRACE(testing::Message() << "df " << c.dfHz << " phi " << c.phiDeg);
+        SCOPED_TRACE(::testing::Message() << "df " << c.dfHz << " phi " << c.phiDeg);
         Envelope e = decayEnvelope(100, 2000.0, 200.0, 150.0, c.dfHz, c.phiDeg);
         FrequencyPhase fp = estimateFrequencyPhase(e.re, e.im, 2000.0);
         EXPECT_NEAR(fp.frequencyHz, 2000.0 - c.dfHz, 0.02);
