@@ -257,6 +257,168 @@ TEST_F(Processing, NoiseAndPowerLineHum) {
     }
 }
 
+TEST_F(Processing, BlacklistIsReadThenRewritten) {
+    std::vector<SyntheticRecord> records = typicalSounding();
+    writeSounding(base_, RawFormat::DotZero, records, {1, 2, 3, 4});
+    // Line k + 1 belongs to record k. "Bad" anywhere in the first 11 characters excludes;
+    // a 'b' from character 12 on does not; lines beyond the records are ignored.
+    writeText(base_ + ".qbl",
+              "qualite  record    q(A-ms)   E(nV)   T2(ms)    freq(Hz)   phase(degr)\n"
+              "good       1\n"
+              "  x  Bad   2\n"
+              "good       b3\n"
+              "bad        4\n"
+              "bad        5\n"
+              "bad        6\n");
+    ProcessingParameters p;
+    p.filter = -2.0;
+    ProcessingOutcome out = run(p);
+    const Sounding& s = out.sounding;
+    ASSERT_EQ(s.records.size(), 4u);
+    EXPECT_EQ(s.count, 2);
+    // In use, ascending q1: records 3 (q1 = 2000) and 1 (4000); then 2 and 4 behind.
+    EXPECT_EQ(s.records[0].recordNumber, 3);
+    EXPECT_EQ(s.records[1].recordNumber, 1);
+    EXPECT_EQ(s.records[2].recordNumber, 2);
+    EXPECT_EQ(s.records[3].recordNumber, 4);
+    EXPECT_TRUE(s.records[2].blacklisted);
+    EXPECT_EQ(s.records[2].q1, 0.0);
+    EXPECT_EQ(s.records[2].q2, 0.0);
+    EXPECT_NEAR(s.records[2].q1Read, 3000.0, 0.1);
+
+    std::istringstream qbl(read(".qbl"));
+    std::string line;
+    std::vector<std::string> lines;
+    while (std::getline(qbl, line)) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[1].substr(0, 12), "good       1");
+    EXPECT_EQ(lines[2].substr(0, 10), "bad      2");
+    EXPECT_EQ(lines[3].substr(0, 12), "good       3");
+    EXPECT_EQ(lines[4].substr(0, 10), "bad      4");
+    EXPECT_NE(lines[2].find(" 3000.00 "), std::string::npos);  // q1 as read
+
+    // The stacked-signal file holds only the records in use.
+    std::istringstream qid(read(".qid"));
+    std::getline(qid, line);
+    EXPECT_EQ(line, " 100");
+    std::getline(qid, line);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '.'), 3);  // n + 1 = 3 offsets
+}
+
+TEST_F(Processing, RecordsWithoutEnoughSamplesOrPulseMoment) {
+    std::vector<SyntheticRecord> records = typicalSounding();
+    // Record 2: FID1 of 21 lines (20 usable samples). Record 3: no sample lines at all
+    // (t9 = 0: no samples, no pulse moment). Record 4: the same q1 as record 1.
+    records[1].header[4] = 21;
+    records[2].sampleLines = 0;
+    records[3].q1 = records[0].q1;
+    writeSounding(base_, RawFormat::DotZero, records, {1, 2, 3, 4});
+    ProcessingParameters p;
+    p.filter = 10.0;
+    ProcessingOutcome out = run(p);
+    const Sounding& s = out.sounding;
+    ASSERT_EQ(s.records.size(), 4u);
+    EXPECT_EQ(s.count, 3);
+    const RecordFit* shortFid = nullptr;
+    for (const RecordFit& r : s.records) {
+        if (r.recordNumber == 2) shortFid = &r;
+        EXPECT_GE(r.t2StarMs, 20.0);
+        EXPECT_LE(r.t2StarMs, 1000.0);
+    }
+    ASSERT_NE(shortFid, nullptr);
+    EXPECT_EQ(shortFid->e0, 0.0);
+    EXPECT_EQ(shortFid->t2StarMs, 100.0);
+    EXPECT_EQ(shortFid->frequencyHz, 2000.0);
+    EXPECT_EQ(shortFid->meanFid1Nv, 0.0);
+    EXPECT_GT(shortFid->q1, 0.0);  // stays in the sounding
+    // Record 3 without a pulse moment is behind the records in use.
+    EXPECT_EQ(s.records[3].recordNumber, 3);
+    EXPECT_EQ(s.records[3].q1, 0.0);
+    // Records 1 and 4 share q1 = 4000 and both stay, after record 2 (q1 = 3000).
+    EXPECT_EQ(s.records[0].recordNumber, 2);
+    EXPECT_EQ(s.records[1].q1, s.records[2].q1);
+}
+
+TEST_F(Processing, DamagedRecordsAreSkippedOrLimitedWithAMessage) {
+    std::vector<SyntheticRecord> records = typicalSounding();
+    records.push_back(records[0]);
+    records.push_back(records[1]);
+    records.push_back(records[2]);
+    writeSounding(base_, RawFormat::Dotted, records, {1, 2, 3, 4, 5, 6, 7});
+    // 2: empty; 3: binary; 4: cut in the middle of a sample line; 5: a token of 100 digits;
+    // 6: header counts negative and in the millions; 7: currents that overflow.
+    writeText(base_ + ".2", "");
+    writeText(base_ + ".3", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    std::string cut = testing::recordText(RawFormat::Dotted, records[3]);
+    cut.resize(cut.size() / 2);
+    cut.resize(cut.rfind(' '));
+    writeText(base_ + ".4", cut);
+    std::string longToken = testing::recordText(RawFormat::Dotted, records[4]);
+    longToken.replace(longToken.find("\n", longToken.find("\n") + 1) + 1, 1, std::string(100, '7'));
+    writeText(base_ + ".5", longToken);
+    SyntheticRecord wild = records[5];
+    wild.header.h = {-40, 224, 20, 0, 4'000'000, 16, 20, 0, -3, 0, 9'999'999};
+    wild.sampleLines = 50;
+    writeText(base_ + ".6", testing::recordText(RawFormat::Dotted, wild));
+    std::string overflow = testing::recordText(RawFormat::Dotted, records[6]);
+    const std::size_t line3 = overflow.find("\n", overflow.find("\n") + 1) + 1;
+    const std::size_t current = overflow.find(' ', overflow.find(' ', overflow.find(' ', line3) + 1) + 1) + 1;
+    overflow.replace(current, overflow.find(' ', current) - current, "1e60");
+    writeText(base_ + ".7", overflow);
+
+    ProcessingParameters p;
+    p.filter = 10.0;
+    p.notchOn = true;
+    ProcessingOutcome out = run(p);
+    ASSERT_EQ(out.error, "");
+    EXPECT_EQ(scan_.count, 4);  // 1, 4, 6 and 7; 2, 3 and 5 are skipped
+    EXPECT_EQ(scan_.skipped.size(), 3u);
+    std::string all;
+    for (const std::string& w : out.warnings) all += w + "\n";
+    EXPECT_NE(all.find("site.2: empty record file"), std::string::npos) << all;
+    EXPECT_NE(all.find("site.3: not a text record file"), std::string::npos) << all;
+    EXPECT_NE(all.find("site.5: token longer than 64 characters"), std::string::npos) << all;
+    EXPECT_NE(all.find("site.4: the file ends inside its sample lines"), std::string::npos) << all;
+    EXPECT_NE(all.find("site.6: sample counts of the record header outside 0..500"),
+              std::string::npos) << all;
+    EXPECT_NE(all.find("site.7: pulse moment out of range"), std::string::npos) << all;
+    const Sounding& s = out.sounding;
+    ASSERT_EQ(s.records.size(), 4u);
+    EXPECT_EQ(s.count, 3);  // record 7 lost its pulse moment
+    for (const RecordFit& r : s.records) {
+        EXPECT_TRUE(std::isfinite(r.e0));
+        EXPECT_TRUE(std::isfinite(r.phaseDeg));
+        EXPECT_GE(r.t2StarMs, 20.0);
+        EXPECT_LE(r.t2StarMs, 1000.0);
+    }
+}
+
+TEST_F(Processing, HeadersThatCannotSizeTheTablesStopTheRun) {
+    RecordHeader h = makeHeader(500, 500, 500);
+    ProcessingParameters p;
+    struct Case {
+        double f0;
+        RecordHeader header;
+        int W;
+        const char* message;
+    };
+    RecordHeader huge = h;
+    huge[4] = 2'000'000;
+    const Case cases[] = {
+        {0.0, h, 100, "reference frequency of the records (0 Hz) is not a positive number"},
+        {-2000.0, h, 100, "is not a positive number"},
+        {NAN, h, 100, "is not a positive number"},
+        {2000.0, huge, 100, "sample counts of the record header exceed 16384 samples"},
+        {2000.0, h, 1'000'000, "processing window of 1000000 samples is outside 1..16384"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ProcessingOutcome out = processSounding(base_, RawFormat::DotZero, 4, c.f0, c.header, p, c.W);
+        EXPECT_NE(out.error.find(c.message), std::string::npos) << out.error;
+        EXPECT_FALSE(fs::exists(base_ + ".qbl"));
+    }
+}
+
 TEST(WindowSamples, NeverBelow21NorIntoTheLast30Ms) {
     struct Case {
         int windowMs, fid1, fid2;
