@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "mrs/graphs/axis_text.h"
 #include "recording_canvas.h"
 
 namespace mrs::graphs {
@@ -156,6 +157,18 @@ TEST(DrawGraph, SmallXRangesUseExponentNumbers) {
     g.kind(kFid1T2StarQ, {0, 200, 0, 1000});
     g.draw(kFid1T2StarQ);
     EXPECT_GE(g.canvas.indexOfText("200.0"), 0);
+}
+
+TEST(AxisText, ExponentNumbers) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {{0.05, 1, "5.0e-2"},   {0.4, 1, "4.0e-1"},    {0, 1, "0.0e+0"},
+                          {-0.085, 1, "-8.5e-2"}, {9.96, 1, "1.0e+1"},   {0.0996, 2, "9.96e-2"},
+                          {1234, 2, "1.23e+3"},  {0.125, 1, "1.3e-1"},   {-1e-12, 2, "-1.00e-12"}};
+    for (const Case& c : cases) EXPECT_EQ(formatExponent(c.value, c.decimals), c.text) << c.value;
 }
 
 TEST(DrawGraph, OnePointOrNoneDrawsAxesButNoCurve) {
