@@ -8,6 +8,9 @@ namespace mrs::cli {
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
+        {"kernel", "mrs kernel JOB.qmc MATRIX.mrm [--threads N] | mrs kernel --example JOB.qmc",
+         "compute the kernel matrix of a job as the Run button would (or write an example job)",
+         cmdKernel},
         {"info", "mrs info MATRIX.mrm", "print the summary of a kernel matrix file", cmdInfo},
         {"validate", "mrs validate JOB.qmc",
          "check a kernel job as the Run button does; prints OK or the first failing check",

@@ -31,6 +31,7 @@ int usageError(const Command& command, std::ostream& err, const std::string& pro
 const Command& commandNamed(const char* name);
 
 // Declarations of the commands (one per cmd_<name>.cpp).
+int cmdKernel(const Args& args, std::ostream& out, std::ostream& err);
 int cmdInfo(const Args& args, std::ostream& out, std::ostream& err);
 int cmdValidate(const Args& args, std::ostream& out, std::ostream& err);
 int cmdProcess(const Args& args, std::ostream& out, std::ostream& err);

@@ -1,6 +1,6 @@
 // Numbers typed into the edit boxes and grid cells of the windows.
 //
-// An edit text is converted the way the original desktop platform converted it: the whole
+// An edit text is converted strictly, as desktop edit boxes convert their text: the whole
 // text (spaces around it allowed) must be a decimal number with '.' as the separator and an
 // optional exponent. Anything else stops the command with the platform's conversion
 // message, "'TEXT' is not a valid floating point value". Unlike the file readers, which

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -111,6 +112,12 @@ ComputeResult computeKernelMatrix(const KernelInputs& in, const ComputeOptions& 
         progress->setLayerMaximum(barMaximum);
     }
 
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::time_point since) {
+        return std::chrono::duration<double>(Clock::now() - since).count();
+    };
+    const Clock::time_point fieldStart = Clock::now();
+
     // Field tables of every computed depth.
     std::vector<DepthFieldTable> tables(static_cast<std::size_t>(nDepths));
     std::vector<long> calls(static_cast<std::size_t>(nDepths), 0);
@@ -125,6 +132,8 @@ ComputeResult computeKernelMatrix(const KernelInputs& in, const ComputeOptions& 
             if (progress) progress->advanceField();
         });
     for (long c : calls) result.fieldCalls += c;
+    result.fieldSeconds = seconds(fieldStart);
+    const Clock::time_point integrationStart = Clock::now();
     if (!fieldsOk) {
         result.message = kBadGeometryMessage;
         return result;
@@ -145,6 +154,8 @@ ComputeResult computeKernelMatrix(const KernelInputs& in, const ComputeOptions& 
         [&] {
             if (progress) progress->advanceLayer();
         });
+
+    result.integrationSeconds = seconds(integrationStart);
 
     matrix = KernelMatrix();
     matrix.inclinationDeg = truncToInt(in.inclinationDeg);

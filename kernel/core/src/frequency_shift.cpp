@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mrs/edit_number.h"
 #include "mrs/text_format.h"
 #include "mrs/text_reader.h"
 
@@ -43,9 +44,9 @@ std::optional<std::string> sortShiftRows(std::vector<ShiftRow>& rows) {
     std::vector<double> key(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         for (const std::string* cell : {&rows[i].pulseMoment, &rows[i].frequency}) {
-            if (!isNumber(*cell)) return "'" + *cell + "' is not a valid floating point value";
+            if (!editTextToFloat(*cell)) return notAValidFloatMessage(*cell);
         }
-        key[i] = toDouble(rows[i].pulseMoment);
+        key[i] = *editTextToFloat(rows[i].pulseMoment);
     }
     bool exchanged = true;
     while (exchanged) {
@@ -53,8 +54,8 @@ std::optional<std::string> sortShiftRows(std::vector<ShiftRow>& rows) {
         for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
             if (key[i] <= key[i + 1]) continue;
             ShiftRow down = rows[i];
-            down.pulseMoment = formatFloat(toDouble(down.pulseMoment), "0.0");
-            down.frequency = formatFloat(toDouble(down.frequency), "0.0");
+            down.pulseMoment = formatFloat(*editTextToFloat(down.pulseMoment), "0.0");
+            down.frequency = formatFloat(*editTextToFloat(down.frequency), "0.0");
             rows[i] = rows[i + 1];
             rows[i + 1] = down;
             std::swap(key[i], key[i + 1]);

@@ -38,6 +38,8 @@ struct ComputeResult {
     std::string message;  // the run message on failure
     std::string detail;   // the reason behind a file failure (path and system message)
     long fieldCalls = 0;
+    double fieldSeconds = 0.0;        // wall time of the field tables
+    double integrationSeconds = 0.0;  // wall time of the integration and interpolation
 };
 
 inline constexpr const char* kBadGeometryMessage = "FATAL ERROR. RERODA: Bad input geometry";

@@ -1,0 +1,1 @@
+mrs_add_bench(kernel_bench SOURCES kernel_bench.cpp LIBS mrskernelcore)

@@ -1,0 +1,96 @@
+// mrs kernel JOB.qmc MATRIX.mrm [--threads N]: the Run button of mrskernel without windows.
+// mrs kernel --example JOB.qmc: writes an example job to start from.
+#include <ostream>
+#include <thread>
+#include <unistd.h>
+
+#include "commands.h"
+#include "mrs/kernel/field_library.h"
+#include "mrs/kernel/parameter_file.h"
+#include "mrs/kernel/run_sequence.h"
+#include "mrs/paths.h"
+#include "mrs/text_reader.h"
+#include "terminal_progress.h"
+
+namespace mrs::cli {
+namespace {
+
+// The run window's two bars on the terminal.
+class KernelBars : public kernel::RunProgress {
+public:
+    explicit KernelBars(TerminalProgress& bars) : bars_(bars) {}
+    void setFieldMaximum(int m) override { bars_.setMaximum(0, m); }
+    void advanceField() override { bars_.advance(0); }
+    void setLayerMaximum(int m) override { bars_.setMaximum(1, m); }
+    void advanceLayer() override { bars_.advance(1); }
+
+private:
+    TerminalProgress& bars_;
+};
+
+int writeExample(const Command& self, const Args& args, std::ostream& out, std::ostream& err) {
+    if (args.size() != 2) return usageError(self, err, "--example expects one job file");
+    kernel::KernelJob job = kernel::exampleJob();
+    kernel::ParameterFileResult written =
+        kernel::WriteParameters(job, args[1], kernel::ParameterMode::JobFile);
+    if (!written.ok()) {
+        err << "mrs kernel: " << written.message << "\n";
+        return 2;
+    }
+    out << "example job written to " << args[1] << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int cmdKernel(const Args& args, std::ostream& out, std::ostream& err) {
+    const Command& self = commandNamed("kernel");
+    if (!args.empty() && args[0] == "--example") return writeExample(self, args, out, err);
+
+    std::vector<std::string> files;
+    int threads = 0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--threads") {
+            if (i + 1 >= args.size() || !isNumber(args[i + 1]) || toLong(args[i + 1]) < 1) {
+                return usageError(self, err, "--threads expects a whole number of at least 1");
+            }
+            threads = static_cast<int>(std::min(toLong(args[++i]), 256L));
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.size() != 2) return usageError(self, err, "expects a job file and a matrix file");
+    const std::string& jobPath = files[0];
+    const std::string& matrixPath = files[1];
+    if (matrixPath.size() < 3) return usageError(self, err, "the matrix name is too short");
+
+    kernel::KernelJob job = kernel::initialJob();
+    // Path lines of the default parameter file are kept as the program keeps them.
+    kernel::ReadParameters(job, "", kernel::ParameterMode::DefaultPaths);
+    kernel::ParameterFileResult read = kernel::ReadParameters(job, jobPath, kernel::ParameterMode::JobFile);
+    if (!read.ok()) {
+        err << "mrs kernel: " << read.message << "\n";
+        return 2;
+    }
+    kernel::JobForm form = kernel::ShowJob(job);
+    for (const std::string& notice : form.notices) err << "mrs kernel: " << jobPath << ": " << notice << "\n";
+
+    TerminalProgress bars(err, {"EM field", "Integration"}, TerminalProgress::isTerminal(STDERR_FILENO));
+    KernelBars progress(bars);
+    kernel::ComputeOptions options{kernel::fieldLibrary(), &progress, threads, startFolder()};
+    kernel::RunReport report = kernel::runKernelJob(form, job, matrixPath, options);
+    if (!report.validated) {
+        out << report.message << "\n";
+        return 2;
+    }
+    if (report.outcome == kernel::RunOutcome::Failed) {
+        out << report.message << "\n";
+        if (!report.detail.empty()) err << "mrs kernel: " << report.detail << "\n";
+        return 1;
+    }
+    out << "kernel matrix written to " << *replaceLastThree(matrixPath, "mrm") << " (job kept in "
+        << report.parameterFile << ", " << report.fieldCalls << " field calls)\n";
+    return 0;
+}
+
+}  // namespace mrs::cli
