@@ -1,0 +1,80 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "mrs/file_io.h"
+#include "mrs/kernel_matrix.h"
+#include "mrs/paths.h"
+#include "tool_run.h"
+
+namespace fs = std::filesystem;
+
+namespace mrs::cli {
+namespace {
+
+class KernelCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = startFolder();
+        dir_ = (fs::path(::testing::TempDir()) / ("mrs_kernel_cmd_" + std::string(
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name()))).string();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        setStartFolder(dir_);
+    }
+    void TearDown() override {
+        setStartFolder(saved_);
+        fs::remove_all(dir_);
+    }
+    std::string path(const char* name) const { return dir_ + "/" + name; }
+    std::string saved_, dir_;
+};
+
+TEST_F(KernelCommand, ExampleJobToMatrix) {
+    ToolRun example = runMrs({"kernel", "--example", path("job.qmc")});
+    ASSERT_EQ(example.code, 0) << example.err;
+    ToolRun run = runMrs({"kernel", path("job.qmc"), path("site.mrm"), "--threads", "2"});
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("kernel matrix written to " + path("site.mrm")), std::string::npos);
+    EXPECT_NE(run.err.find("EM field"), std::string::npos);  // the progress bars
+    EXPECT_NE(run.err.find("Integration"), std::string::npos);
+    EXPECT_TRUE(fs::exists(path("site.qmc")));
+    EXPECT_TRUE(fs::exists(path("MRS_comp_param.qcc")));
+    std::string error;
+    std::optional<KernelMatrix> m = readKernelMatrix(path("site.mrm"), &error);
+    ASSERT_TRUE(m) << error;
+    EXPECT_EQ(m->loopType, 1);
+    EXPECT_EQ(m->inclinationDeg, -60);
+    EXPECT_EQ(m->qmaxAms(), 10000.0);
+    EXPECT_EQ(m->maxDepthM(), 100.0);
+    ToolRun info = runMrs({"info", path("site.mrm")});
+    EXPECT_EQ(info.code, 0);
+    EXPECT_NE(info.out.find("max. depth = 100.0 m;   Qmax = 10000.0 A-ms"), std::string::npos);
+}
+
+TEST_F(KernelCommand, ExitCodes) {
+    ASSERT_EQ(runMrs({"kernel", "--example", path("job.qmc")}).code, 0);
+    std::string text = *readWholeFile(path("job.qmc"));
+    text.replace(text.find(" 2000.00"), 8, " 4000.00");
+    ASSERT_TRUE(writeFileAtomic(path("bad.qmc"), text));
+    ToolRun invalid = runMrs({"kernel", path("bad.qmc"), path("x.mrm")});
+    EXPECT_EQ(invalid.code, 2);
+    EXPECT_EQ(invalid.out, "Frequency is wrong (500Hz < frequency < 3000Hz)\n");
+    EXPECT_FALSE(fs::exists(path("x.mrm")));
+
+    ToolRun missing = runMrs({"kernel", path("none.qmc"), path("x.mrm")});
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.err.find("none.qmc"), std::string::npos);
+
+    // The matrix name is taken by a folder: the run fails with the run message.
+    fs::create_directories(path("taken.mrm/inner"));
+    ToolRun failed = runMrs({"kernel", path("job.qmc"), path("taken.mrm")});
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_EQ(failed.out, "Could not write matrix file on the disk\n");
+
+    EXPECT_EQ(runMrs({"kernel", path("job.qmc")}).code, 2);
+    EXPECT_EQ(runMrs({"kernel", path("job.qmc"), path("x.mrm"), "--threads", "zero"}).code, 2);
+}
+
+}  // namespace
+}  // namespace mrs::cli
