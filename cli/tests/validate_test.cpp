@@ -9,7 +9,7 @@ namespace mrs::cli {
 namespace {
 
 std::string scratch(const std::string& name) {
-    std::filesystem::path folder = std::filesystem::current_path() / "scratch_validate";
+    std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "mrs_scratch_validate";
     std::filesystem::create_directories(folder);
     return (folder / name).string();
 }

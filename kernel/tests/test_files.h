@@ -17,7 +17,7 @@ inline std::string freshFolder() {
     for (char& c : name) {
         if (c == '/') c = '_';
     }
-    std::filesystem::path folder = std::filesystem::current_path() / "scratch" / name;
+    std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "mrs_kernel_scratch" / name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder.string();
