@@ -1,0 +1,45 @@
+#include "mrs/ui/message_window.h"
+
+#include <algorithm>
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace mrs::ui {
+
+MessageWindow::MessageWindow(QWidget* parent, const QString& caption, const QString& text,
+                             const QString& textName)
+    : QDialog(parent) {
+    setWindowTitle(caption);
+    setModal(true);
+    EMessage = new QLineEdit(text, this);
+    EMessage->setObjectName(textName);
+    EMessage->setReadOnly(true);
+    EMessage->setCursorPosition(0);
+    EMessage->setMinimumWidth(std::clamp(EMessage->fontMetrics().horizontalAdvance(text) + 24, 220, 900));
+    BOK = new QPushButton(QStringLiteral("OK"), this);
+    BOK->setObjectName(QStringLiteral("BOK"));
+    BOK->setDefault(true);
+    connect(BOK, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BOK);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(EMessage);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QString MessageWindow::text() const { return EMessage->text(); }
+
+void MessageWindow::showModal(QWidget* parent, const QString& caption, const QString& text) {
+    MessageWindow window(parent, caption, text);
+    window.exec();
+}
+
+}  // namespace mrs::ui

@@ -1,0 +1,60 @@
+#include "mrs/ui/warning_window.h"
+
+#include <algorithm>
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace mrs::ui {
+
+TFWarning::TFWarning(QWidget* parent, const QString& fileName) : QDialog(parent) {
+    setObjectName(QStringLiteral("TFWarning"));
+    setWindowTitle(QStringLiteral("WARNING"));
+    setModal(true);
+    EFileName = new QLineEdit(fileName, this);
+    EFileName->setObjectName(QStringLiteral("EFileName"));
+    EFileName->setReadOnly(true);
+    EFileName->setCursorPosition(0);
+    EFileName->setMinimumWidth(
+        std::clamp(EFileName->fontMetrics().horizontalAdvance(fileName) + 24, 260, 900));
+    EMessage = new QLineEdit(QStringLiteral("File exists. Overwrite?"), this);
+    EMessage->setObjectName(QStringLiteral("EMessage"));
+    EMessage->setReadOnly(true);
+    EMessage->setFrame(false);
+    EMessage->setAlignment(Qt::AlignCenter);
+    BOverwrite = new QPushButton(QStringLiteral("Overwrite"), this);
+    BOverwrite->setObjectName(QStringLiteral("BOverwrite"));
+    BCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    BCancel->setObjectName(QStringLiteral("BCancel"));
+    BCancel->setDefault(true);
+    connect(BOverwrite, &QPushButton::clicked, this, [this] {
+        overwrite_ = true;
+        accept();
+    });
+    connect(BCancel, &QPushButton::clicked, this, [this] {
+        overwrite_ = false;
+        reject();
+    });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BOverwrite);
+    buttons->addWidget(BCancel);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(EFileName);
+    layout->addWidget(EMessage);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+bool TFWarning::askOverwrite(QWidget* parent, const std::string& fileName) {
+    TFWarning window(parent, QString::fromStdString(fileName));
+    window.exec();
+    return window.overwrite();
+}
+
+}  // namespace mrs::ui

@@ -1,0 +1,31 @@
+// mrskernel: computes the MRS kernel of a loop over a layered earth.
+#include <QApplication>
+#include <QIcon>
+
+#include "mrs/kernel/field_library.h"
+#include "mrs/locale_guard.h"
+#include "mrs/paths.h"
+#include "mrs/ui/timed_window.h"
+#include "tfmrscomput.h"
+
+int main(int argc, char** argv) {
+    // The start folder is the current folder at start-up: the parameter files live there.
+    mrs::startFolder();
+    QApplication app(argc, argv);
+    mrs::useCNumericLocale();
+    QApplication::setApplicationName(QStringLiteral("mrskernel"));
+    QApplication::setDesktopFileName(QStringLiteral("mrskernel"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/mrskernel.png")));
+
+    mrs::ui::TimedWindow::showFor(nullptr, QStringLiteral("Computing linear filter"),
+                                  {QStringLiteral("Computing linear filter for "),
+                                   QStringLiteral("Magnetic Resonance Sounding ")},
+                                  3000);
+    mrs::kernel::ui::KernelWindowOptions options;
+    options.field = mrs::kernel::fieldLibrary();
+    options.threads = 0;  // one worker per core; the result does not depend on it
+    options.exitWindowMs = 3000;
+    mrs::kernel::ui::TFMRSComput window(options);
+    window.show();
+    return app.exec();
+}

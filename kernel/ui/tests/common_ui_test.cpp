@@ -1,0 +1,215 @@
+// The shared Qt layer: filter strings, picture names and formats, the chart's axes and
+// pictures, printing, the message and timed windows.
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QSvgRenderer>
+#include <gtest/gtest.h>
+
+#include "mrs/ui/chart.h"
+#include "mrs/ui/conversion_error.h"
+#include "mrs/ui/err_window.h"
+#include "mrs/ui/file_dialog.h"
+#include "mrs/ui/picture_print.h"
+#include "mrs/ui/picture_save.h"
+#include "mrs/ui/timed_window.h"
+#include "mrs/ui/warning_window.h"
+#include "ui_test_support.h"
+
+namespace mrs::ui {
+namespace {
+
+using mrs::kernel::ui::test::ModalScript;
+using mrs::kernel::ui::test::TestFolder;
+
+TEST(SharedUi, AFontIsInstalled) {
+    // Without any font every glyph is an empty box and nothing says so.
+    EXPECT_FALSE(QFontDatabase::families().isEmpty());
+    EXPECT_TRUE(QFontInfo(QApplication::font()).exactMatch() ||
+                !QFontInfo(QApplication::font()).family().isEmpty());
+}
+
+TEST(FileDialogFilter, ConvertsThePipeFormat) {
+    struct Row {
+        const char* filter;
+        const char* qt;
+    } rows[] = {
+        {"Parameters files (*.qmc)|*.qmc|All files (*.*)|*.*",
+         "Parameters files (*.qmc);;All files (*.*)"},
+        {"MRS matrix (*.mrm)|*.mrm|All files (*.*)|*.*", "MRS matrix (*.mrm);;All files (*.*)"},
+        // Qt reads the patterns from the parentheses, separated by blanks.
+        {PictureSave::kPictureFilter,
+         "Bitmaps (*.bmp);;Enhanced Metafiles (*.emf);;Metafiles (*.wmf);;"
+         "All graphic files (*.bmp *.emf *.wmf)"},
+        {"Text|*.txt", "Text (*.txt)"},
+        {"Models (*.mod)|*.mod|", "Models (*.mod)"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(FileDialog::qtFilter(r.filter).toStdString(), r.qt) << r.filter;
+    }
+}
+
+TEST(PictureTarget, FormatFollowsTheTypedExtensionThenTheFilter) {
+    struct Row {
+        const char* typed;
+        int filter;
+        const char* path;
+        PictureFormat format;
+    } rows[] = {
+        {"/d/loops.jpg", 1, "/d/loops.bmp", PictureFormat::Bitmap},
+        {"/d/loops.bmp", 2, "/d/loops.bmp", PictureFormat::Bitmap},
+        {"/d/loops.emf", 1, "/d/loops.svg", PictureFormat::Svg},
+        {"/d/loops.WMF", 1, "/d/loops.svg", PictureFormat::Svg},
+        {"/d/loops", 2, "/d/loops.svg", PictureFormat::Svg},
+        {"/d/loops", 3, "/d/loops.svg", PictureFormat::Svg},
+        {"/d/loops.jpg", 4, "/d/loops.bmp", PictureFormat::Bitmap},
+        {"/d/loops.png", 1, "/d/loops.png", PictureFormat::Png},
+        {"/d/loops.PDF", 1, "/d/loops.PDF", PictureFormat::Pdf},
+        {"/d.x/loops", 1, "/d.x/loops.bmp", PictureFormat::Bitmap},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(PictureSave::target(r.typed, r.filter), (PictureTarget{r.path, r.format}))
+            << r.typed << " filter " << r.filter;
+    }
+}
+
+class ChartFixture : public ::testing::Test {
+protected:
+    ChartFixture() {
+        chart.resize(300, 240);
+        const int line = chart.addSeries(Chart::SeriesKind::Line, Qt::black, Chart::Marker::Star);
+        chart.addPoint(line, 100, 2000);
+        chart.addPoint(line, 1000, 2010);
+        const int dots = chart.addSeries(Chart::SeriesKind::Points, Qt::blue);
+        chart.addPoint(dots, 500, 1990, Qt::red);
+    }
+    Chart chart;
+};
+
+TEST_F(ChartFixture, AutomaticAxesFollowTheDataAndFixedOnesStay) {
+    EXPECT_EQ(chart.bottomAxisRange(), (Chart::Range{100, 1000}));
+    EXPECT_EQ(chart.leftAxisRange(), (Chart::Range{1990, 2010}));
+    chart.setBottomAxisRange(-5, 5);
+    chart.setLeftAxisRange(3, 1);  // not a range: ignored, the axis stays automatic
+    EXPECT_FALSE(chart.bottomAxisAutomatic());
+    EXPECT_TRUE(chart.leftAxisAutomatic());
+    EXPECT_EQ(chart.bottomAxisRange(), (Chart::Range{-5, 5}));
+    chart.setAutomaticAxes();
+    EXPECT_EQ(chart.bottomAxisRange(), (Chart::Range{100, 1000}));
+    chart.removeAllSeries();
+    EXPECT_EQ(chart.bottomAxisRange(), (Chart::Range{0, 1}));
+}
+
+TEST_F(ChartFixture, DrawsItsSeriesInTheirColours) {
+    QImage image(chart.size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    chart.render(painter, image.rect());
+    painter.end();
+    bool red = false, black = false;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red = red || (c.red() > 200 && c.green() < 60 && c.blue() < 60);
+            black = black || (c.red() < 40 && c.green() < 40 && c.blue() < 40);
+        }
+    }
+    EXPECT_TRUE(red) << "the point with its own colour";
+    EXPECT_TRUE(black);
+}
+
+TEST_F(ChartFixture, SavesEachPictureFormat) {
+    TestFolder folder("chart_pictures");
+    struct Row {
+        const char* name;
+        PictureFormat format;
+        const char* magic;
+    } rows[] = {
+        {"c.bmp", PictureFormat::Bitmap, "BM"},
+        {"c.png", PictureFormat::Png, "\x89PNG"},
+        {"c.svg", PictureFormat::Svg, "<?xml"},
+        {"c.pdf", PictureFormat::Pdf, "%PDF"},
+    };
+    for (const Row& r : rows) {
+        std::string error;
+        ASSERT_TRUE(chart.savePicture({folder.file(r.name), r.format}, &error)) << error;
+        EXPECT_EQ(folder.read(r.name).rfind(r.magic, 0), 0u) << r.name;
+    }
+    EXPECT_EQ(QImage(QString::fromStdString(folder.file("c.bmp"))).size(), chart.size());
+    QSvgRenderer svg(QString::fromStdString(folder.file("c.svg")));
+    EXPECT_TRUE(svg.isValid());
+    std::string error;
+    EXPECT_FALSE(chart.savePicture({folder.file("missing/c.bmp"), PictureFormat::Bitmap}, &error));
+    EXPECT_NE(error.find("missing/c.bmp"), std::string::npos) << error;
+}
+
+TEST_F(ChartFixture, PrintsToAPdfFileWithoutAPrinter) {
+    if (PicturePrint::hasPrinter()) GTEST_SKIP() << "a printer is installed";
+    TestFolder folder("chart_print");
+    ModalScript script;
+    script.then("PrintDialog", [](QWidget* w) {
+        static_cast<QDialog*>(w)->accept();
+        return true;
+    });
+    const bool printed = PicturePrint::print(
+        nullptr, [this](QPrinter& p) { chart.printOn(p); }, folder.file("printed.pdf"));
+    EXPECT_TRUE(printed);
+    EXPECT_EQ(folder.read("printed.pdf").rfind("%PDF", 0), 0u);
+    EXPECT_FALSE(fileExists(folder.file("printed.pdf.part")));
+    EXPECT_TRUE(script.failures().empty());
+
+    ModalScript cancel;
+    cancel.then("PrintDialog", [](QWidget* w) {
+        static_cast<QDialog*>(w)->reject();
+        return true;
+    });
+    EXPECT_FALSE(PicturePrint::print(nullptr, [](QPrinter&) { FAIL() << "printed"; },
+                                     folder.file("cancelled.pdf")));
+    EXPECT_FALSE(fileExists(folder.file("cancelled.pdf")));
+}
+
+TEST(MessageWindows, AnswerAsTheirButtonsSay) {
+    ModalScript script;
+    script.error("Select Tx loop")
+        .click("TFWarning", "BOverwrite")
+        .then("TFWarning", [](QWidget* w) {
+            w->close();  // closing the window any other way answers no
+            return true;
+        })
+        .click("TFWarning", "BCancel");
+    TFErr1::showMessage(nullptr, "Select Tx loop");
+    EXPECT_TRUE(TFWarning::askOverwrite(nullptr, "/d/a.qmc"));
+    EXPECT_FALSE(TFWarning::askOverwrite(nullptr, "/d/a.qmc"));
+    EXPECT_FALSE(TFWarning::askOverwrite(nullptr, "/d/a.qmc"));
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(script.failures().empty()) << script.failures().front();
+}
+
+TEST(MessageWindows, TheWarningShowsTheFileAndTheQuestion) {
+    TFWarning w(nullptr, "/d/site.mrm");
+    EXPECT_EQ(w.windowTitle(), "WARNING");
+    EXPECT_EQ(w.EFileName->text(), "/d/site.mrm");
+    EXPECT_EQ(w.EMessage->text(), "File exists. Overwrite?");
+    EXPECT_FALSE(w.overwrite());
+}
+
+TEST(MessageWindows, ConversionMessagesAreRecognised) {
+    EXPECT_TRUE(ConversionError::isConversionMessage("'12a' is not a valid floating point value"));
+    EXPECT_TRUE(ConversionError::isConversionMessage("'' is not a valid floating point value"));
+    EXPECT_TRUE(ConversionError::isConversionMessage("'x' is not a valid integer value"));
+    EXPECT_FALSE(ConversionError::isConversionMessage("Select Tx loop"));
+    EXPECT_FALSE(ConversionError::isConversionMessage("is not a valid floating point value"));
+}
+
+TEST(TimedWindow, ClosesItselfWhenItsTimeIsUp) {
+    TimedWindow w(nullptr, "Quit ", {"Thank you for using Brevant"}, 200);
+    EXPECT_EQ(w.windowTitle(), "Quit ");
+    EXPECT_EQ(w.findChild<QLabel*>("LText1")->text(), "Thank you for using Brevant");
+    EXPECT_EQ(w.exec(), QDialog::Accepted);  // returns by itself
+    EXPECT_FALSE(w.isVisible());
+}
+
+}  // namespace
+}  // namespace mrs::ui

@@ -1,0 +1,183 @@
+// Helpers of the GUI tests: a temporary start folder, a script that answers the modal
+// windows as they come up (as a user would), and a fast stand-in for the field library.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include "mrs/file_io.h"
+#include "mrs/paths.h"
+
+namespace mrs::kernel::ui::test {
+
+// A fresh folder that is the start folder (parameter files) and the home folder (the first
+// folder of the file dialogs) of one test.
+class TestFolder {
+public:
+    explicit TestFolder(const std::string& name) {
+        path_ = (std::filesystem::current_path() / ("ui_" + name)).string();
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+        mrs::setStartFolder(path_);
+        qputenv("HOME", QByteArray::fromStdString(path_));
+    }
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::string read(const std::string& name) const {
+        return mrs::readWholeFile(file(name)).value_or("<missing>");
+    }
+
+private:
+    std::string path_;
+};
+
+// Answers modal windows in order. Each step names the object name of the window it expects
+// and acts on it; a step returns false to be called again later (the window is not ready).
+// A window that no step expects is left alone; if it stays up for 10 s the script closes it
+// and records a failure, so that a test never hangs.
+class ModalScript : public QObject {
+public:
+    using Step = std::function<bool(QWidget*)>;
+
+    ModalScript() {
+        timer_.setInterval(5);
+        connect(&timer_, &QTimer::timeout, this, &ModalScript::tick);
+        timer_.start();
+        waiting_.start();
+    }
+
+    ModalScript& then(const QString& objectName, Step step) {
+        steps_.push_back({objectName, std::move(step)});
+        return *this;
+    }
+    // Clicks a button of the window (by object name) once it is visible.
+    ModalScript& click(const QString& objectName, const QString& button) {
+        return then(objectName, [button](QWidget* w) {
+            auto* b = w->findChild<QPushButton*>(button);
+            if (!b) return false;
+            QTest::mouseClick(b, Qt::LeftButton);
+            return true;
+        });
+    }
+    // Expects an error window with this message and closes it with "OK".
+    ModalScript& error(const std::string& message, const QString& window = QStringLiteral("TFErr1")) {
+        return then(window, [this, message](QWidget* w) {
+            auto* e = w->findChild<QLineEdit*>();
+            messages_.push_back(e ? e->text().toStdString() : std::string("<no text>"));
+            if (e && e->text().toStdString() != message) {
+                failures_.push_back("expected message '" + message + "', shown '" +
+                                    e->text().toStdString() + "'");
+            }
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BOK")), Qt::LeftButton);
+            return true;
+        });
+    }
+
+    bool done() const { return steps_.empty() && running_ == 0; }
+    const std::vector<std::string>& failures() const { return failures_; }
+    const std::vector<std::string>& messages() const { return messages_; }
+    std::vector<std::string> seen() const { return seen_; }
+
+private:
+    struct Pending {
+        QString name;
+        Step step;
+    };
+
+    void tick() {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible() || w->property("scriptBusy").toBool()) {
+            waiting_.restart();
+            return;
+        }
+        if (!steps_.empty() && steps_.front().name == w->objectName()) {
+            Pending p = std::move(steps_.front());
+            steps_.pop_front();
+            w->setProperty("scriptBusy", true);
+            QPointer<QWidget> guard(w);
+            seen_.push_back(w->objectName().toStdString());
+            ++running_;
+            const bool finished = p.step(w);
+            --running_;
+            if (guard) guard->setProperty("scriptBusy", false);
+            if (!finished) {
+                seen_.pop_back();
+                steps_.push_front(std::move(p));
+            }
+            waiting_.restart();
+            return;
+        }
+        if (waiting_.elapsed() > 10000) {
+            failures_.push_back("window '" + w->objectName().toStdString() + "' (" +
+                                w->windowTitle().toStdString() + ") was not expected; next step: " +
+                                (steps_.empty() ? std::string("none")
+                                                : steps_.front().name.toStdString()));
+            w->close();
+            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+            waiting_.restart();
+        }
+    }
+
+    QTimer timer_;
+    QElapsedTimer waiting_;
+    std::deque<Pending> steps_;
+    std::vector<std::string> failures_;
+    std::vector<std::string> messages_;
+    std::vector<std::string> seen_;
+    int running_ = 0;
+};
+
+// The field library's stand-in: a uniform field at every receiver (cheap, never zero, its
+// imaginary part not parallel to its real part). onCall runs before each call, on the
+// computing thread; failFrom makes that call and later ones report a negative status.
+struct UniformField {
+    struct State {
+        long calls = 0;
+        long failFrom = -1;
+        std::function<void(long)> onCall;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+
+    void operator()(float* block, char*, int) const {
+        const long n = state->calls++;
+        if (state->onCall) state->onCall(n);
+        if (state->failFrom >= 0 && n >= state->failFrom) {
+            block[0] = -1.0f;
+            return;
+        }
+        const int receivers = static_cast<int>(block[2]);
+        block[0] = 0.0f;
+        for (int k = 0; k < receivers; ++k) {
+            float* h = block + 1 + 6 * k;
+            h[0] = 2.0e-3f;
+            h[1] = 0.5e-3f;
+            h[2] = 4.0e-3f;
+            h[3] = 1.0e-4f;
+            h[4] = -0.5e-4f;
+            h[5] = 0.2e-4f;
+        }
+    }
+};
+
+// Types into an edit as the user does: select all, then the new text.
+inline void typeInto(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+}  // namespace mrs::kernel::ui::test

@@ -1,0 +1,152 @@
+#include "tfruncomputing.h"
+
+#include <algorithm>
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "mrs/kernel/kernel_inputs.h"
+#include "mrs/kernel/parameter_file.h"
+
+namespace mrs::kernel::ui {
+namespace {
+
+template <class W>
+W* named(W* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+}  // namespace
+
+TFRunComputing::TFRunComputing(std::string matrixName, ComputeOptions options, QWidget* mainWindow)
+    : QDialog(mainWindow), matrixName_(std::move(matrixName)), options_(std::move(options)),
+      mainWindow_(mainWindow) {
+    setObjectName(QStringLiteral("TFRunComputing"));
+    setWindowTitle(QStringLiteral("Computing running"));
+    setModal(true);
+    options_.progress = this;
+
+    auto* info = named(new QGroupBox(QStringLiteral("Computing info"), this), "GBInfo");
+    auto* grid = new QGridLayout(info);
+    auto bar = [&](const char* name) {
+        auto* b = named(new QProgressBar(info), name);
+        b->setRange(0, 100);
+        b->setValue(0);
+        b->setMinimumWidth(220);
+        return b;
+    };
+    PBField = bar("PBField");
+    PBLayer = bar("PBLayer");
+    PBModel = bar("PBModel");
+    LModel = named(new QLabel(info), "LModel");
+    grid->addWidget(new QLabel(QStringLiteral("EM field"), info), 0, 0);
+    grid->addWidget(PBField, 0, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Integration"), info), 1, 0);
+    grid->addWidget(PBLayer, 1, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Model:"), info), 2, 0);
+    grid->addWidget(LModel, 2, 1);
+    grid->addWidget(PBModel, 2, 2);
+    grid->setColumnStretch(2, 1);
+
+    auto* listLabel = new QLabel(QStringLiteral("Run list"), this);
+    SGData = named(new QTableWidget(0, 2, this), "SGData");
+    SGData->verticalHeader()->hide();
+    SGData->setColumnWidth(0, 40);
+    SGData->setFixedHeight(110);
+    SGData->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    BBreak = named(new QPushButton(QStringLiteral("Break"), this), "BBreak");
+    connect(BBreak, &QPushButton::clicked, this, &TFRunComputing::BBreakClick);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(info);
+    layout->addWidget(listLabel);
+    layout->addWidget(SGData);
+    layout->addWidget(BBreak, 0, Qt::AlignHCenter);
+    setFixedSize(360, sizeHint().height());
+}
+
+void TFRunComputing::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (started_) return;
+    started_ = true;
+    QTimer::singleShot(50, this, &TFRunComputing::FormCreateTimer);
+}
+
+void TFRunComputing::FormCreateTimer() {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const int top = mainWindow_ ? mainWindow_->frameGeometry().top() : y();
+        move(screen->geometry().width() - frameGeometry().width() - 10, top);
+    }
+    outcome_ = RunOutcome::Normal;
+    SGData->setColumnWidth(1, SGData->viewport()->width() - SGData->columnWidth(0) - 8);
+    SGData->setHorizontalHeaderLabels({QStringLiteral("N"), QStringLiteral("File")});
+    LModel->setText(QStringLiteral("0/0"));
+    showBar(PBModel, 0, 0);
+    PBField->setValue(0);
+    PBLayer->setValue(0);
+    QTimer::singleShot(100, this, &TFRunComputing::RunStepTimer);
+}
+
+// The run step: the job as the default file keeps it, computed here on the window's thread.
+void TFRunComputing::RunStepTimer() {
+    KernelJob job = initialJob();
+    ParameterFileResult read = ReadParameters(job, "", ParameterMode::Default);
+    if (!read.ok()) {
+        outcome_ = RunOutcome::Failed;
+        message_ = read.message;
+    } else {
+        ComputeResult result = ComputeKernel(matrixName_, kernelInputsFromJob(job), options_);
+        if (!result.ok) {
+            outcome_ = RunOutcome::Failed;
+            message_ = result.message;
+            detail_ = result.detail;
+        }
+    }
+    accept();
+}
+
+void TFRunComputing::BBreakClick() { outcome_ = RunOutcome::StopRequested; }
+
+// A bar of maximum 0 (one depth only) shows empty before and full after its one advance;
+// advances beyond the maximum leave it full.
+void TFRunComputing::showBar(QProgressBar* bar, int maximum, int advances) {
+    const int shownMaximum = std::max(1, maximum);
+    bar->setRange(0, shownMaximum);
+    bar->setValue(maximum == 0 ? std::min(advances, 1) : std::min(advances, maximum));
+    bar->repaint();
+}
+
+void TFRunComputing::setFieldMaximum(int maximum) {
+    fieldMaximum_ = std::max(0, maximum);
+    fieldAdvances_ = 0;
+    showBar(PBField, fieldMaximum_, fieldAdvances_);
+}
+
+void TFRunComputing::advanceField() {
+    ++fieldAdvances_;
+    showBar(PBField, fieldMaximum_, fieldAdvances_);
+}
+
+void TFRunComputing::setLayerMaximum(int maximum) {
+    layerMaximum_ = std::max(0, maximum);
+    layerAdvances_ = 0;
+    showBar(PBLayer, layerMaximum_, layerAdvances_);
+}
+
+void TFRunComputing::advanceLayer() {
+    ++layerAdvances_;
+    showBar(PBLayer, layerMaximum_, layerAdvances_);
+}
+
+}  // namespace mrs::kernel::ui

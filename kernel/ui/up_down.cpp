@@ -1,0 +1,43 @@
+#include "up_down.h"
+
+#include <algorithm>
+
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace mrs::kernel::ui {
+
+UpDown::UpDown(int minimum, int maximum, int position, QWidget* parent)
+    : QWidget(parent), minimum_(minimum), maximum_(std::max(minimum, maximum)),
+      position_(std::clamp(position, minimum_, maximum_)) {
+    up_ = new QToolButton(this);
+    up_->setObjectName(QStringLiteral("Up"));
+    up_->setArrowType(Qt::UpArrow);
+    down_ = new QToolButton(this);
+    down_->setObjectName(QStringLiteral("Down"));
+    down_->setArrowType(Qt::DownArrow);
+    for (QToolButton* b : {up_, down_}) {
+        b->setFixedSize(18, 12);
+        b->setAutoRepeat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    connect(up_, &QToolButton::clicked, this, [this] { step(+1); });
+    connect(down_, &QToolButton::clicked, this, [this] { step(-1); });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(up_);
+    layout->addWidget(down_);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void UpDown::setPosition(int position) { position_ = std::clamp(position, minimum_, maximum_); }
+
+void UpDown::step(int delta) {
+    const int next = std::clamp(position_ + delta, minimum_, maximum_);
+    if (next == position_) return;
+    position_ = next;
+    emit positionChanged(position_);
+}
+
+}  // namespace mrs::kernel::ui
