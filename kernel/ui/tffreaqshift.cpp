@@ -127,6 +127,7 @@ void TFFreaqShift::FormShowTimer() {
     UDLNumber->setPosition(zones);
     ELNumber->setText(QString::number(zones));
     ChGFreq->removeAllSeries();
+    initialised_ = true;
 }
 
 std::vector<ShiftRow> TFFreaqShift::rowsFromGrid() const {

@@ -37,6 +37,8 @@ public:
     void UDLNumberClick(int position);
 
     const FrequencyShiftTable& table() const { return table_; }
+    // True once the opening step (50 ms after showing) has filled the grid.
+    bool initialised() const { return initialised_; }
 
     QTableWidget* SGData = nullptr;
     QLineEdit* ELNumber = nullptr;
@@ -61,6 +63,7 @@ private:
     QString larmorText_;
     QString qmaxText_;
     bool opened_ = false;
+    bool initialised_ = false;
 };
 
 }  // namespace mrs::kernel::ui

@@ -152,6 +152,7 @@ void TFLoops::FormShowTimer() {
     ETxLSepar->setText(q(f.ETxLSepar));
     drawOutline();
     if (!drawSuspended_) BDrawClick();
+    initialised_ = true;
 }
 
 LoopDialogForm TFLoops::formFromControls() const {

@@ -40,6 +40,8 @@ public:
     const LoopSpec& transmitter() const { return transmitter_; }
     const LoopSpec& receiver() const { return receiver_; }
     const LoopOutline& outline() const { return outline_; }
+    // True once the opening step (50 ms after showing) has filled the controls.
+    bool initialised() const { return initialised_; }
 
     QComboBox* CBTx = nullptr;
     QLineEdit* ETxSize = nullptr;
@@ -70,6 +72,7 @@ private:
     KernelJob& job_;
     bool& drawSuspended_;
     bool opened_ = false;
+    bool initialised_ = false;
 };
 
 // Draws the transmitter outline of slot 0 on a chart as rows of black dots, with the same

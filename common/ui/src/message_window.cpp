@@ -13,6 +13,7 @@ namespace mrs::ui {
 MessageWindow::MessageWindow(QWidget* parent, const QString& caption, const QString& text,
                              const QString& textName)
     : QDialog(parent) {
+    setObjectName(QStringLiteral("MessageWindow"));
     setWindowTitle(caption);
     setModal(true);
     EMessage = new QLineEdit(text, this);

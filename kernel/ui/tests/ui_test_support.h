@@ -46,18 +46,25 @@ private:
 
 // Answers modal windows in order. Each step names the object name of the window it expects
 // and acts on it; a step returns false to be called again later (the window is not ready).
-// A window that no step expects is left alone; if it stays up for 10 s the script closes it
+// A window that no step expects is left alone; if it stays up for 5 s the script closes it
 // and records a failure, so that a test never hangs.
 class ModalScript : public QObject {
 public:
     using Step = std::function<bool(QWidget*)>;
 
-    ModalScript() {
+    // Only the newest script of a test answers windows; an older one rests until it is the
+    // newest again.
+    ModalScript() : previous_(newest()) {
+        newest() = this;
         timer_.setInterval(5);
         connect(&timer_, &QTimer::timeout, this, &ModalScript::tick);
         timer_.start();
         waiting_.start();
     }
+
+    ~ModalScript() override { newest() = previous_; }
+    ModalScript(const ModalScript&) = delete;
+    ModalScript& operator=(const ModalScript&) = delete;
 
     ModalScript& then(const QString& objectName, Step step) {
         steps_.push_back({objectName, std::move(step)});
@@ -97,7 +104,13 @@ private:
         Step step;
     };
 
+    static ModalScript*& newest() {
+        static ModalScript* script = nullptr;
+        return script;
+    }
+
     void tick() {
+        if (newest() != this) return;
         QWidget* w = QApplication::activeModalWidget();
         if (!w || !w->isVisible() || w->property("scriptBusy").toBool()) {
             waiting_.restart();
@@ -120,9 +133,11 @@ private:
             waiting_.restart();
             return;
         }
-        if (waiting_.elapsed() > 10000) {
+        if (waiting_.elapsed() > 5000) {
+            auto* text = w->findChild<QLineEdit*>();
             failures_.push_back("window '" + w->objectName().toStdString() + "' (" +
-                                w->windowTitle().toStdString() + ") was not expected; next step: " +
+                                w->windowTitle().toStdString() + (text ? ": " + text->text().toStdString() : std::string()) +
+                                ") was not expected; next step: " +
                                 (steps_.empty() ? std::string("none")
                                                 : steps_.front().name.toStdString()));
             w->close();
@@ -131,6 +146,7 @@ private:
         }
     }
 
+    ModalScript* previous_;
     QTimer timer_;
     QElapsedTimer waiting_;
     std::deque<Pending> steps_;
