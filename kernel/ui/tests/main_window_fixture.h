@@ -33,6 +33,17 @@ inline ModalScript::Step chooseFile(std::string path, std::string* folder = null
     };
 }
 
+// Line n (from 0) of a text.
+inline std::string line(const std::string& text, int n) {
+    std::size_t start = 0;
+    for (int i = 0; i < n; ++i) {
+        start = text.find('\n', start);
+        if (start == std::string::npos) return "<none>";
+        ++start;
+    }
+    return text.substr(start, text.find('\n', start) - start);
+}
+
 inline ModalScript::Step cancelDialog() {
     return [](QWidget* w) {
         static_cast<QDialog*>(w)->reject();
@@ -97,17 +108,6 @@ protected:
     void TearDown() override { window.reset(); }
 
     std::string defaultFile() const { return folder->read("MRS_comp_param.qcc"); }
-
-    // Line n (from 0) of a text.
-    static std::string line(const std::string& text, int n) {
-        std::size_t start = 0;
-        for (int i = 0; i < n; ++i) {
-            start = text.find('\n', start);
-            if (start == std::string::npos) return "<none>";
-            ++start;
-        }
-        return text.substr(start, text.find('\n', start) - start);
-    }
 
     static KernelJob job() { return exampleJob(); }
 

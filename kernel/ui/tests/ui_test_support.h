@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 #include "mrs/file_io.h"
 #include "mrs/paths.h"
@@ -62,7 +63,13 @@ public:
         waiting_.start();
     }
 
-    ~ModalScript() override { newest() = previous_; }
+    // Every window that came up unexpected, and every step that no window reached, fails
+    // the test.
+    ~ModalScript() override {
+        newest() = previous_;
+        for (const std::string& f : failures_) ADD_FAILURE() << f;
+        for (const Pending& p : steps_) ADD_FAILURE() << "no window '" << p.name.toStdString() << "' came up";
+    }
     ModalScript(const ModalScript&) = delete;
     ModalScript& operator=(const ModalScript&) = delete;
 
