@@ -1,0 +1,177 @@
+// The Run button and the run window: a complete run, its progress bars, "Break", and the
+// failures a run can end with.
+#include <QProgressBar>
+
+#include "main_window_fixture.h"
+#include "mrs/kernel_matrix.h"
+#include "tfruncomputing.h"
+
+namespace mrs::kernel::ui::test {
+namespace {
+
+struct RunSeen {
+    int fieldMaximum = -1;
+    int fieldAdvances = -1;
+    int layerMaximum = -1;
+    int layerAdvances = -1;
+    int fieldBarAtFirstCall = -1;
+    QString caption;
+};
+
+class RunTest : public MainWindowTest {
+protected:
+    // Records what the run window showed: the bars as they stand when it closes.
+    void watchRun(RunSeen& seen, std::function<void(TFRunComputing&)> atFirstCall = {}) {
+        field.state->onCall = [&seen, atFirstCall](long n) {
+            if (n != 0) return;
+            auto* run = qobject_cast<TFRunComputing*>(QApplication::activeModalWidget());
+            ASSERT_NE(run, nullptr) << "the computation runs while its window is up";
+            seen.caption = run->windowTitle();
+            seen.fieldBarAtFirstCall = run->PBField->value();
+            QObject::connect(run, &QDialog::finished, run, [&seen, run] {
+                seen.fieldMaximum = run->fieldMaximum();
+                seen.fieldAdvances = run->fieldAdvances();
+                seen.layerMaximum = run->layerMaximum();
+                seen.layerAdvances = run->layerAdvances();
+            });
+            if (atFirstCall) atFirstCall(*run);
+        };
+    }
+
+    static KernelJob singleDepthJob() {
+        KernelJob j = exampleJob();
+        j.computing[ComputingParameters::MaxDepth] = -10;
+        return j;
+    }
+};
+
+TEST_F(RunTest, SingleDepthRunWritesMatrixSignalAndParameterFiles) {
+    const KernelJob j = singleDepthJob();
+    start("run_single", &j);
+    ASSERT_TRUE(window->singleDepthMode());
+    RunSeen seen;
+    watchRun(seen);
+    std::string opened;
+    ModalScript s;
+    s.then("FileDialog", chooseFile(folder->file("site.mrm"), &opened));
+    QTest::mouseClick(window->BRun, Qt::LeftButton);
+    ASSERT_TRUE(s.done());
+    EXPECT_EQ(window->ECompFile->text().toStdString(), folder->file("site.mrm"));
+    EXPECT_EQ(seen.caption, "Computing running");
+    EXPECT_EQ(seen.fieldMaximum, 0);
+    EXPECT_EQ(seen.layerMaximum, 0);
+    EXPECT_EQ(seen.fieldAdvances, 1);
+    EXPECT_EQ(seen.layerAdvances, 1);
+    EXPECT_GT(field.state->calls, 0);
+
+    const std::string qmc = folder->read("site.qmc");
+    EXPECT_EQ(line(qmc, 2), " 2000.00   -60.00   -10.00    40.00 10000.00     0.00     0.00 ");
+    const std::string qcc = defaultFile();
+    EXPECT_EQ(line(qcc, 0), folder->file("site.qmc"));
+    EXPECT_EQ(qcc.substr(qcc.find('\n', qcc.find('\n') + 1) + 1), qmc);
+    EXPECT_TRUE(fileExists(folder->file("site.dat")));
+    std::string error;
+    const std::optional<KernelMatrix> matrix = readKernelMatrix(folder->file("site.mrm"), &error);
+    ASSERT_TRUE(matrix) << error;
+    EXPECT_EQ(matrix->loopType, 1);
+    EXPECT_EQ(matrix->loopSizeM, 100.0);
+    EXPECT_EQ(matrix->larmorHz, 2000.0);
+    EXPECT_EQ(matrix->inclinationDeg, -60);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(RunTest, FullRunAdvancesEachBar51TimesAgainst50) {
+    const KernelJob j = exampleJob();
+    start("run_full", &j);
+    RunSeen seen;
+    watchRun(seen);
+    ModalScript s;
+    s.then("FileDialog", chooseFile(folder->file("full.mrm")));
+    QTest::mouseClick(window->BRun, Qt::LeftButton);
+    ASSERT_TRUE(s.done());
+    EXPECT_EQ(seen.fieldBarAtFirstCall, 1) << "advanced before the first depth's tables";
+    EXPECT_EQ(seen.fieldMaximum, 50);
+    EXPECT_EQ(seen.fieldAdvances, 51);
+    EXPECT_EQ(seen.layerMaximum, 50);
+    EXPECT_EQ(seen.layerAdvances, 51);
+    EXPECT_TRUE(fileExists(folder->file("full.mrm")));
+}
+
+TEST_F(RunTest, BreakIsReportedWhenTheWindowCloses) {
+    const KernelJob j = singleDepthJob();
+    start("run_break", &j);
+    RunSeen seen;
+    watchRun(seen, [](TFRunComputing& run) { QTest::mouseClick(run.BBreak, Qt::LeftButton); });
+    ModalScript s;
+    s.then("FileDialog", chooseFile(folder->file("stop.mrm"))).error(kStoppedByUserMessage);
+    QTest::mouseClick(window->BRun, Qt::LeftButton);
+    EXPECT_TRUE(s.done());
+    // The computation itself does not look at the request: it ran to its end.
+    EXPECT_TRUE(fileExists(folder->file("stop.mrm")));
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(RunTest, FailedRunShowsItsMessageAndClosesTheProgram) {
+    struct Row {
+        const char* name;
+        bool badGeometry;
+        const char* blocked;  // a folder put where this output goes, once the run has begun
+        std::string message;
+        bool matrixWritten;
+    } rows[] = {
+        {"geometry", true, nullptr, "FATAL ERROR. RERODA: Bad input geometry", false},
+        // The matrix is still written after a signal file that could not be.
+        {"signal", false, "bad.dat", "Could not write signal file on the disk", true},
+        {"matrix", false, "bad.mrm", "Could not write matrix file on the disk", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const KernelJob j = singleDepthJob();
+        start(std::string("run_failed_") + r.name, &j);
+        if (r.badGeometry) field.state->failFrom = 0;
+        if (r.blocked) {
+            const std::string blocked = folder->file(std::string(r.blocked) + "/x");
+            field.state->onCall = [blocked](long) { std::filesystem::create_directories(blocked); };
+        }
+        ModalScript s;
+        s.then("FileDialog", chooseFile(folder->file("bad.mrm"))).error(r.message);
+        QTest::mouseClick(window->BRun, Qt::LeftButton);
+        EXPECT_TRUE(s.done());
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(std::filesystem::is_regular_file(folder->file("bad.mrm")), r.matrixWritten);
+        field.state->failFrom = -1;
+        field.state->onCall = nullptr;
+    }
+}
+
+TEST_F(RunTest, RunNeedsAMatrixNameAndAsksBeforeReplacingOne) {
+    const KernelJob j = singleDepthJob();
+    start("run_names", &j);
+    ModalScript none;
+    none.then("FileDialog", cancelDialog())
+        .error("No matrix file chosen: the matrix name '' is too short to name its parameter file");
+    QTest::mouseClick(window->BRun, Qt::LeftButton);
+    EXPECT_TRUE(none.done());
+    EXPECT_EQ(field.state->calls, 0);
+
+    ASSERT_TRUE(writeFileAtomic(folder->file("old.mrm"), "old\n"));
+    ModalScript keep;
+    keep.then("FileDialog", chooseFile(folder->file("old.mrm"))).click("TFWarning", "BCancel");
+    QTest::mouseClick(window->BRun, Qt::LeftButton);
+    EXPECT_TRUE(keep.done());
+    EXPECT_EQ(folder->read("old.mrm"), "old\n");
+    EXPECT_FALSE(fileExists(folder->file("old.qmc")));
+    EXPECT_EQ(field.state->calls, 0);
+
+    // A failed check stops the run before anything is written.
+    typeInto(window->ELarmFreq, "3001");
+    ModalScript check;
+    check.then("FileDialog", chooseFile(folder->file("new.mrm")))
+        .error("Frequency is wrong (500Hz < frequency < 3000Hz)");
+    QTest::mouseClick(window->BRun, Qt::LeftButton);
+    EXPECT_TRUE(check.done());
+    EXPECT_FALSE(fileExists(folder->file("new.qmc")));
+}
+
+}  // namespace
+}  // namespace mrs::kernel::ui::test
