@@ -135,13 +135,13 @@ QWidget* TFMRSComput::buildSectionPanel() {
     SGData->verticalHeader()->setDefaultSectionSize(kGridRowHeight);
     SGData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     SGData->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    SGData->setColumnWidth(0, 70);
-    SGData->setColumnWidth(1, 70);
-    SGData->setColumnWidth(2, 90);
+    SGData->setColumnWidth(0, 75);
+    SGData->setColumnWidth(1, 75);
+    SGData->setColumnWidth(2, 65);
     SGData->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SGData->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Room for the six layers below the two-line header.
-    SGData->setFixedSize(SGData->verticalHeader()->sizeHint().width() + 70 + 70 + 90 + 4,
+    SGData->setFixedSize(SGData->verticalHeader()->sizeHint().width() + 75 + 75 + 65 + 4,
                          SGData->horizontalHeader()->sizeHint().height() +
                              ResistivitySection::MaxLayers * kGridRowHeight + 4);
     connect(SGData, &QTableWidget::itemChanged, this, [this] {

@@ -13,6 +13,8 @@
 namespace mrs::ui {
 namespace {
 
+constexpr double kAutomaticMargin = 0.04;  // of the data's span, at each end of an automatic axis
+
 // Grid steps of 1, 2 or 5 times a power of ten, about `wanted` steps over the range.
 double niceStep(double span, int wanted) {
     if (!(span > 0.0) || !std::isfinite(span)) return 1.0;
@@ -169,7 +171,9 @@ Chart::Range Chart::dataRange(bool xAxis) const {
         const double pad = std::fabs(hi) > 0 ? std::fabs(hi) * 0.05 : 1.0;
         return {lo - pad, hi + pad};
     }
-    return {lo, hi};
+    // A little room beyond the data, so that no line runs along the frame.
+    const double pad = (hi - lo) * kAutomaticMargin;
+    return {lo - pad, hi + pad};
 }
 
 Chart::Range Chart::bottomAxisRange() const { return bottomAuto_ ? dataRange(true) : bottomFixed_; }

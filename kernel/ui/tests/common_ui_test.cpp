@@ -90,15 +90,16 @@ protected:
 };
 
 TEST_F(ChartFixture, AutomaticAxesFollowTheDataAndFixedOnesStay) {
-    EXPECT_EQ(chart.bottomAxisRange(), (Chart::Range{100, 1000}));
-    EXPECT_EQ(chart.leftAxisRange(), (Chart::Range{1990, 2010}));
+    // 4 % of the span beyond the data.
+    EXPECT_EQ(chart.bottomAxisRange(), (Chart::Range{64, 1036}));
+    EXPECT_EQ(chart.leftAxisRange(), (Chart::Range{1989.2, 2010.8}));
     chart.setBottomAxisRange(-5, 5);
     chart.setLeftAxisRange(3, 1);  // not a range: ignored, the axis stays automatic
     EXPECT_FALSE(chart.bottomAxisAutomatic());
     EXPECT_TRUE(chart.leftAxisAutomatic());
     EXPECT_EQ(chart.bottomAxisRange(), (Chart::Range{-5, 5}));
     chart.setAutomaticAxes();
-    EXPECT_EQ(chart.bottomAxisRange(), (Chart::Range{100, 1000}));
+    EXPECT_EQ(chart.bottomAxisRange(), (Chart::Range{64, 1036}));
     chart.removeAllSeries();
     EXPECT_EQ(chart.bottomAxisRange(), (Chart::Range{0, 1}));
 }

@@ -64,7 +64,7 @@ public:
     const Series& series(int index) const { return series_.at(static_cast<std::size_t>(index)); }
 
     // Axis limits: fixed (minimum < maximum required; others are ignored) or following the
-    // data. With no data an automatic axis shows 0 to 1.
+    // data, 4 % of its span beyond it at each end. With no data an automatic axis shows 0 to 1.
     void setBottomAxisRange(double minimum, double maximum);
     void setLeftAxisRange(double minimum, double maximum);
     void setAutomaticAxes();

@@ -1,0 +1,130 @@
+// Takes the pictures of the windows shown in the documentation: the main window, the loop
+// dialog with a figure-eight, the frequency-shift dialog with a drawn table and the run
+// window in the middle of a run. Usage: mrskernel_screens OUTPUT_FOLDER
+#include <cstdio>
+#include <filesystem>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPixmap>
+
+#include "../tests/main_window_fixture.h"
+#include "mrs/kernel/parameter_file.h"
+#include "mrs/locale_guard.h"
+#include "mrs/ui/err_window.h"
+#include "mrs/ui/open_file_window.h"
+#include "mrs/ui/timed_window.h"
+#include "mrs/ui/warning_window.h"
+#include "tffreaqshift.h"
+#include "tfruncomputing.h"
+
+using namespace mrs::kernel;
+using namespace mrs::kernel::ui;
+using namespace mrs::kernel::ui::test;
+
+namespace {
+
+bool save(QWidget* w, const std::string& path) {
+    const bool ok = w->grab().save(QString::fromStdString(path), "PNG");
+    std::printf("%s %s (%d x %d)\n", ok ? "wrote" : "could not write", path.c_str(), w->width(),
+                w->height());
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: mrskernel_screens OUTPUT_FOLDER [small]\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::string out = std::filesystem::absolute(argv[1]).string();
+    std::filesystem::create_directories(out);
+    QApplication app(argc, argv);
+    mrs::useCNumericLocale();
+    QApplication::setApplicationName(QStringLiteral("mrskernel"));
+    TestFolder folder("screens");
+    bool ok = true;
+
+    // The main window with the example job and its loop drawn.
+    KernelJob job = exampleJob();
+    job.frequencyShift.v = {2, 100, 2000, 2000, 2004, 10000, 2010};
+    WriteParameters(job, "", ParameterMode::Default);
+    UniformField field;
+    KernelWindowOptions options;
+    options.field = field;
+    TFMRSComput window(options);
+    {
+        ModalScript start;
+        start.then("TFLoops", [](QWidget* w) {
+            auto* d = static_cast<TFLoops*>(w);
+            if (!d->initialised()) return false;
+            QTest::mouseClick(d->BOK, Qt::LeftButton);
+            return true;
+        });
+        window.show();
+        ok = QTest::qWaitFor([&] { return start.done(); }, 10000) && ok;
+    }
+    ok = save(&window, out + "/mrskernel_main.png") && ok;
+
+    // The loop dialog with a figure-eight at azimuth 30.
+    {
+        KernelJob dialogJob = job;
+        bool suspended = false;
+        LoopSpec eight = job.transmitter;
+        eight.v = {3, 50, 30, 2, 0, 0, 10};
+        TFLoops loops(eight, LoopSpec{}, LoopOutline{}, dialogJob, suspended);
+        loops.show();
+        ok = QTest::qWaitFor([&] { return loops.initialised(); }, 10000) && ok;
+        ok = save(&loops, out + "/mrskernel_loops.png") && ok;
+    }
+
+    // The frequency-shift dialog with its table drawn.
+    {
+        FrequencyShiftTable table;
+        table.v = {3, 100, 2000, 1000, 2002.5, 4000, 2006, 7000, 2008};
+        TFFreaqShift shift(table, QStringLiteral("2000.0"), QStringLiteral("10000.0"));
+        shift.show();
+        ok = QTest::qWaitFor([&] { return shift.initialised(); }, 10000) && ok;
+        QTest::mouseClick(shift.BDraw, Qt::LeftButton);
+        ok = save(&shift, out + "/mrskernel_frequency_shift.png") && ok;
+    }
+
+    // The run window in the middle of a full run (51 depths).
+    {
+        bool grabbed = false;
+        field.state->onCall = [&](long n) {
+            auto* run = qobject_cast<TFRunComputing*>(QApplication::activeModalWidget());
+            if (grabbed || !run || run->fieldAdvances() < 30) return;
+            grabbed = true;
+            ok = save(run, out + "/mrskernel_run.png") && ok;
+            (void)n;
+        };
+        ModalScript run;
+        run.then("FileDialog", chooseFile(folder.file("site.mrm")));
+        QTest::mouseClick(window.BRun, Qt::LeftButton);
+        ok = grabbed && ok;
+    }
+
+    // The small windows, when a second argument asks for them (not in the documentation).
+    if (argc > 2) {
+        mrs::ui::TFErr1 err(nullptr, QStringLiteral(
+            "Tx: separation between the parts of 8 is wrong (-1000m < separation < 1000m)"));
+        mrs::ui::TFWarning warning(nullptr, QString::fromStdString(folder.file("site.mrm")));
+        mrs::ui::TFOpFile1 openFile(nullptr, QStringLiteral("c:"));
+        mrs::ui::TimedWindow start(nullptr, QStringLiteral("Computing linear filter"),
+                                   {QStringLiteral("Computing linear filter for "),
+                                    QStringLiteral("Magnetic Resonance Sounding ")}, 3000);
+        mrs::ui::TimedWindow quit(nullptr, QStringLiteral("Quit "),
+                                  {QStringLiteral("Thank you for using Brevant")}, 3000);
+        QWidget* small[] = {&err, &warning, &openFile, &start, &quit};
+        const char* names[] = {"err", "warning", "openfile", "start", "quit"};
+        for (int i = 0; i < 5; ++i) {
+            small[i]->show();
+            ok = save(small[i], out + "/small_" + names[i] + ".png") && ok;
+            small[i]->hide();
+        }
+    }
+    return ok ? 0 : 1;
+}
