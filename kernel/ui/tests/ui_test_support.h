@@ -28,13 +28,23 @@ namespace mrs::kernel::ui::test {
 // folder of the file dialogs) of one test.
 class TestFolder {
 public:
+    // Under the system's temporary folder, never the current one (a run by hand from the
+    // source tree must not leave files there); removed when the test ends.
     explicit TestFolder(const std::string& name) {
-        path_ = (std::filesystem::current_path() / ("ui_" + name)).string();
+        path_ = (std::filesystem::temp_directory_path() /
+                 ("mrs-ui-" + std::to_string(QCoreApplication::applicationPid()) + "-" + name))
+                    .string();
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
         mrs::setStartFolder(path_);
         qputenv("HOME", QByteArray::fromStdString(path_));
     }
+    ~TestFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
     std::string read(const std::string& name) const {
