@@ -20,6 +20,13 @@ const std::vector<Command>& commands() {
          cmdProcess},
         {"plot", "mrs plot RESULTS.qov OUT.png|OUT.svg|OUT.pdf [--size WxH] [--kinds 5,6,24,21,3,22]",
          "draw the graphs of an inversion result (with its .qid) into one picture", cmdPlot},
+        {"hydrus",
+         "mrs hydrus compare PROJECT_DIR INDEX.bhm [--ztop M --zbot M] [--version 6.6|12] | "
+         "mrs hydrus to-hydrus PROJECT_DIR (--from-hydrus | --from-model | --from-results "
+         "INDEX.bhm) FIT.in [--version 6.6|12]",
+         "HYDRUS coupling: compare inverted soundings with a simulation, or write data back into "
+         "Fit.in and PROFILE.DAT",
+         cmdHydrus},
     };
     return table;
 }

@@ -1,0 +1,206 @@
+// mrs hydrus: the operations of the HYDRUS converter without windows.
+//   compare    PROJECT_DIR INDEX.bhm [--ztop M --zbot M] [--version 6.6|12]
+//   to-hydrus  PROJECT_DIR (--from-hydrus | --from-model | --from-results INDEX.bhm) FIT.in
+//              [--version 6.6|12]
+#include <cmath>
+#include <ostream>
+
+#include "commands.h"
+#include "hydconv/core/hydrus_rewrite.h"
+#include "hydconv/core/hydrus_run.h"
+#include "hydconv/core/result_series.h"
+#include "mrs/file_io.h"
+#include "mrs/text_format.h"
+#include "mrs/text_reader.h"
+
+namespace mrs::cli {
+namespace {
+
+using namespace mrs::hyd;
+
+// The windows of the converter, as lines on the error stream.
+int report(const Outcome& outcome, std::ostream& err) {
+    if (outcome.code == 1) err << "Could not Open File: " << outcome.message << "\n";
+    if (outcome.code == 2) err << "Error: " << outcome.message << "\n";
+    return outcome.ok() ? 0 : 2;
+}
+
+struct Options {
+    std::vector<std::string> positional;
+    ModelVersion version = ModelVersion::V66;
+    double ztopM = 0;
+    double zbotM = HUGE_VAL;  // below every profile: the whole profile
+    std::string source;       // --from-hydrus, --from-model, --from-results
+    std::string resultsIndex;
+    std::string problem;
+};
+
+bool takeNumber(const Args& args, std::size_t& i, double& value, std::string& problem) {
+    if (i + 1 >= args.size() || !isNumber(args[i + 1])) {
+        problem = args[i] + " expects a number";
+        return false;
+    }
+    value = toDouble(args[++i]);
+    return true;
+}
+
+Options parseOptions(const Args& args) {
+    Options o;
+    for (std::size_t i = 0; i < args.size() && o.problem.empty(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--version") {
+            if (i + 1 < args.size() && (args[i + 1] == "6.6" || args[i + 1] == "12" ||
+                                        args[i + 1] == "12.x" || args[i + 1] == "12.0")) {
+                o.version = args[++i] == "6.6" ? ModelVersion::V66 : ModelVersion::V12;
+            } else {
+                o.problem = "--version expects 6.6 or 12";
+            }
+        } else if (a == "--ztop") {
+            takeNumber(args, i, o.ztopM, o.problem);
+        } else if (a == "--zbot") {
+            takeNumber(args, i, o.zbotM, o.problem);
+        } else if (a == "--from-hydrus" || a == "--from-model") {
+            o.source = a;
+        } else if (a == "--from-results") {
+            o.source = a;
+            if (i + 1 < args.size()) {
+                o.resultsIndex = args[++i];
+            } else {
+                o.problem = "--from-results expects an index file";
+            }
+        } else if (a.rfind("--", 0) == 0) {
+            o.problem = "unknown option " + a;
+        } else {
+            o.positional.push_back(a);
+        }
+    }
+    return o;
+}
+
+int loadProject(const std::string& folder, HydrusRun& run, std::ostream& out, std::ostream& err) {
+    Outcome outcome = loadHydrusProject(folder, run);
+    if (!outcome.ok()) return report(outcome, err);
+    out << formatC("HYDRUS: %d observation nodes, %d print times, %d nodes (%s, %s)\n",
+                   run.observationNodeCount(), run.printTimeCount(), run.nodeCount,
+                   run.lengthUnit.c_str(), run.timeUnit.c_str());
+    outcome = writeHydrusToSurfer(run, folder);
+    if (!outcome.ok()) return report(outcome, err);
+    return 0;
+}
+
+int compare(const Command& self, const Options& o, std::ostream& out, std::ostream& err) {
+    if (o.positional.size() != 2) return usageError(self, err, "compare expects PROJECT_DIR and INDEX.bhm");
+    HydrusRun run;
+    if (int code = loadProject(o.positional[0], run, out, err)) return code;
+    ResultSeries series;
+    const std::string& index = o.positional[1];
+    Outcome outcome = loadResults(index, run, o.version, series);
+    if (!outcome.ok()) return report(outcome, err);
+    // As the volume fields are saved: a negative top is 0, a bottom above the top is the top.
+    const double ztop = std::max(o.ztopM, 0.0);
+    const double zbot = std::max(o.zbotM, ztop);
+    const Comparison c = compareWithHydrus(run, series, ztop, zbot);
+    outcome = writeComparisonExports(index, run, series, c);
+    if (!outcome.ok()) return report(outcome, err);
+    out << formatC("results: %d files; water column from %s to %s m\n", series.count,
+                   formatFloat(c.ztopUsedM, "0.00").c_str(), formatFloat(c.zbotUsedM, "0.00").c_str());
+    out << " N  time      V-Brevant         V-HYDRUS\n";
+    for (int i = 0; i < series.count; ++i) {
+        const std::size_t si = static_cast<std::size_t>(i);
+        out << formatC(" %i  %f   %f   %f\n", i, series.times[si], c.volumeMrsMm[si],
+                       c.volumeHydrusMm[si]);
+    }
+    for (int k = 0; k < run.observationNodeCount(); ++k) {
+        const std::size_t sk = static_cast<std::size_t>(k);
+        out << formatC("z=%5.2f %s; RMSE=%2.4f \n", run.observationDepth[sk],
+                       run.lengthUnit.c_str(), c.observationRms[sk]);
+    }
+    out << "RMS difference of water content: " << formatFloat(c.rmsDifference, "0.000000") << "\n";
+    out << "RMS difference of water columns (mm): " << formatFloat(c.rmsVolumeMm, "0.000") << "\n";
+    out << "exports in " << exportRoot(index) << "/Brevant_to_Surfer\n";
+    return 0;
+}
+
+int toHydrus(const Command& self, const Options& o, std::ostream& out, std::ostream& err) {
+    if (o.positional.size() != 2 || o.source.empty()) {
+        return usageError(self, err,
+                          "to-hydrus expects PROJECT_DIR, one of --from-hydrus, --from-model, "
+                          "--from-results INDEX.bhm, and FIT.in");
+    }
+    const std::string& project = o.positional[0];
+    const std::string& fitPath = o.positional[1];
+    HydrusRun run;
+    if (int code = loadProject(project, run, out, err)) return code;
+
+    FitSeries series;
+    if (o.source != "--from-results") {
+        // "HYD->HYD": the observed series or the 8-layer models at the print times.
+        Outcome outcome = hydrusFitSeries(run, o.source == "--from-model", series);
+        if (!outcome.ok()) return report(outcome, err);
+        std::optional<std::string> text = readWholeFile(fitPath);
+        if (!text) return report(Outcome::notOpened(fitPath), err);
+        FitTemplate fit;
+        std::string detail;
+        if (prepareFit(*text, series.observationCount(), fit, &detail) != 0) {
+            err << "Error: Cannot read HYDRUS input file 'Fit.in' \n(" << detail << ")\n";
+            return 2;
+        }
+        outcome = writeFit(fitPath, fit, series);
+        if (!outcome.ok()) return report(outcome, err);
+        out << formatC("%s: %d observations written\n", fitPath.c_str(), series.observationCount());
+        return 0;
+    }
+
+    // "Brv->HYD": the initial profile into PROFILE.DAT, the MRS series into Fit.in.
+    ResultSeries results;
+    Outcome outcome = loadResults(o.resultsIndex, run, o.version, results);
+    if (!outcome.ok()) return report(outcome, err);
+    if (results.count < 1 || results.initial.count < 1) {
+        err << "Error: Brevant data have to be loaded\n";
+        return 2;
+    }
+    out << "In HYDRUS model, the initial water content and data for inversion will be deleted\n";
+    const std::string profile = projectFile(project, "PROFILE.DAT");
+    std::string detail;
+    const int rewritten =
+        rewriteProfile(profile, initialProfile(results), run.unitFactor, run.materials, &detail);
+    if (rewritten == 1) {
+        err << "Warning: WARNING, could not read the intial conditions file 'PROFILE.DAT' \n("
+            << detail << ")\n";
+    } else if (rewritten == 2) {
+        err << "Warning: WARNING, could not write the intial conditions file 'PROFILE.DAT' \n("
+            << detail << ")\n";
+    } else {
+        out << profile << ": initial water content written\n";
+    }
+    series = resultsFitSeries(results);
+    std::optional<std::string> text = readWholeFile(fitPath);
+    if (!text) {
+        err << "Warning: WARNING, could not open the HYDRUS input data file 'Fit.in' \n";
+        return 1;
+    }
+    FitTemplate fit;
+    if (prepareFit(*text, series.observationCount(), fit, &detail) != 0) {
+        err << "Warning: WARNING, could not read HYDRUS input data file 'Fit.in' \n(" << detail
+            << ")\n";
+        return 1;
+    }
+    outcome = writeFit(fitPath, fit, series);
+    if (!outcome.ok()) return report(outcome, err);
+    out << formatC("%s: %d observations written\n", fitPath.c_str(), series.observationCount());
+    return rewritten == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int cmdHydrus(const Args& args, std::ostream& out, std::ostream& err) {
+    const Command& self = commandNamed("hydrus");
+    if (args.empty()) return usageError(self, err, "expects a sub-command");
+    const Options o = parseOptions(Args(args.begin() + 1, args.end()));
+    if (!o.problem.empty()) return usageError(self, err, o.problem);
+    if (args[0] == "compare") return compare(self, o, out, err);
+    if (args[0] == "to-hydrus") return toHydrus(self, o, out, err);
+    return usageError(self, err, "unknown sub-command " + args[0]);
+}
+
+}  // namespace mrs::cli
