@@ -25,6 +25,7 @@ TFWarning::TFWarning(QWidget* parent, const QString& fileName) : QDialog(parent)
     EMessage->setReadOnly(true);
     EMessage->setFrame(false);
     EMessage->setAlignment(Qt::AlignCenter);
+    EMessage->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     BOverwrite = new QPushButton(QStringLiteral("Overwrite"), this);
     BOverwrite->setObjectName(QStringLiteral("BOverwrite"));
     BCancel = new QPushButton(QStringLiteral("Cancel"), this);

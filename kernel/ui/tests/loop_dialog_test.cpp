@@ -73,6 +73,11 @@ TEST_F(LoopDialogTest, CircleIsTheSameAtEveryAzimuth) {
     EXPECT_NEAR(dialog->ChGraph->bottomAxisRange().maximum, 54.0, 1e-9);
     EXPECT_NEAR(dialog->ChGraph->bottomAxisRange().minimum, -54.0, 1e-9);
     EXPECT_EQ(dialog->UDTxDirect->position(), 77);
+    // A double click on the chart brings the axes back to the outline.
+    dialog->ChGraph->setBottomAxisRange(0, 1);
+    QTest::mouseDClick(dialog->ChGraph, Qt::LeftButton);
+    EXPECT_EQ(dialog->ChGraph->bottomAxisRange(), dialog->ChGraph->leftAxisRange());
+    EXPECT_NEAR(dialog->ChGraph->bottomAxisRange().maximum, 54.0, 1e-9);
 }
 
 TEST_F(LoopDialogTest, SquareHasItsCornersOnTheAxes) {

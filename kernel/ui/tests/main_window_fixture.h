@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -84,14 +85,17 @@ protected:
     // Starts the window. With a job, the default file holds it before the start; the
     // start-up's loop dialog is answered by script (or cancelled, after an error message
     // when the job has no loop type).
+    // An empty name keeps the folder the test has prepared.
     void start(const std::string& name, const KernelJob* job, ModalScript* startScript = nullptr) {
-        folder = std::make_unique<TestFolder>(name);
+        if (!folder || !name.empty()) folder = std::make_unique<TestFolder>(name);
         if (job) {
             KernelJob copy = *job;
             ASSERT_TRUE(WriteParameters(copy, "", ParameterMode::Default).ok());
         }
-        ModalScript own;
-        ModalScript& s = startScript ? *startScript : own;
+        // Only one script answers at a time: the newest, so make one only when none is given.
+        std::optional<ModalScript> own;
+        if (!startScript) own.emplace();
+        ModalScript& s = startScript ? *startScript : *own;
         if (!startScript) {
             if (!job || job->transmitter[LoopSpec::Type] == 0) s.error("Select Tx loop");
             s.then("TFLoops", cancelLoops());

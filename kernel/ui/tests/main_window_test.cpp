@@ -300,5 +300,42 @@ TEST_F(MainWindowTest, FrequencyShiftTableReachesTheFileOnlyWhileChecked) {
     EXPECT_EQ(line(folder->read("shift.qmc"), 6).find_first_not_of(" 0."), std::string::npos);
 }
 
+TEST_F(MainWindowTest, LoadedFilesThatCannotBeShownAsTheyAreAreReported) {
+    const KernelJob j = job();
+    start("load_reports", &j);
+    KernelJob seven = job();
+    seven.section[0] = 7;
+    ASSERT_TRUE(WriteParameters(seven, folder->file("seven.qmc"), ParameterMode::JobFile).ok());
+    ModalScript s;
+    s.then("FileDialog", chooseFile(folder->file("seven.qmc")))
+        .error("The cross-section holds 7 layers (1 to 6 are possible); one layer is shown")
+        .then("TFLoops", cancelLoops());
+    QTest::mouseClick(window->BLoad, Qt::LeftButton);
+    EXPECT_TRUE(s.done());
+    EXPECT_EQ(window->SGData->rowCount(), 1);
+
+    // A file that is no parameter file changes nothing and opens no loop dialog.
+    ASSERT_TRUE(writeFileAtomic(folder->file("empty.qmc"), "\n"));
+    typeInto(window->ELarmFreq, "1234");
+    ModalScript bad;
+    bad.then("FileDialog", chooseFile(folder->file("empty.qmc")))
+        .error(folder->file("empty.qmc") + ": not a kernel parameter file (the file is empty)");
+    QTest::mouseClick(window->BLoad, Qt::LeftButton);
+    EXPECT_TRUE(bad.done());
+    EXPECT_EQ(window->ELarmFreq->text(), "1234");
+    EXPECT_EQ(line(defaultFile(), 0), folder->file("seven.qmc"));
+}
+
+TEST_F(MainWindowTest, DamagedDefaultFileIsReportedAtStartAndKept) {
+    folder = std::make_unique<TestFolder>("damaged_default");
+    ASSERT_TRUE(writeFileAtomic(folder->file("MRS_comp_param.qcc"), std::string("c:\nc:\n\x01\x02", 8)));
+    ModalScript s;
+    s.error(folder->file("MRS_comp_param.qcc") + ": not a kernel parameter file (binary content)")
+        .error("Select Tx loop")
+        .then("TFLoops", cancelLoops());
+    start("", nullptr, &s);
+    EXPECT_EQ(folder->read("MRS_comp_param.qcc"), std::string("c:\nc:\n\x01\x02", 8));
+}
+
 }  // namespace
 }  // namespace mrs::kernel::ui::test
