@@ -14,6 +14,11 @@ int main(int argc, char** argv) {
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
+    // The file dialogs keep their history in the configuration folder, which would otherwise
+    // follow HOME into each test's folder after that folder is gone.
+    const QString config = QDir::temp().filePath(QStringLiteral("mrs-ui-config"));
+    QDir().mkpath(config);
+    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
     QApplication app(argc, argv);
     mrs::useCNumericLocale();
     QApplication::setApplicationName(QStringLiteral("mrskernel"));
