@@ -3,6 +3,7 @@
 #include <QProgressBar>
 
 #include "main_window_fixture.h"
+#include "mrs/kernel/field_library.h"
 #include "mrs/kernel_matrix.h"
 #include "tfruncomputing.h"
 
@@ -172,6 +173,44 @@ TEST_F(RunTest, RunNeedsAMatrixNameAndAsksBeforeReplacingOne) {
     EXPECT_TRUE(check.done());
     EXPECT_FALSE(fileExists(folder->file("new.qmc")));
 }
+
+#if MRS_UI_TESTS_HAVE_EMFIELD
+// The window hands the field library the job exactly as the run sequence without windows
+// does: the two matrices agree byte for byte.
+TEST_F(RunTest, RunWithTheFieldLibraryMatchesTheRunWithoutWindows) {
+    const KernelJob j = singleDepthJob();
+    field.state->onCall = nullptr;
+    folder = std::make_unique<TestFolder>("run_emfield");
+    KernelJob copy = j;
+    ASSERT_TRUE(WriteParameters(copy, "", ParameterMode::Default).ok());
+    KernelWindowOptions options;
+    options.field = fieldLibrary();
+    {
+        ModalScript s;
+        s.then("TFLoops", cancelLoops());
+        window = std::make_unique<TFMRSComput>(options);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s.done(); }, 20000));
+    }
+    ModalScript run;
+    run.then("FileDialog", chooseFile(folder->file("gui.mrm")));
+    QTest::mouseClick(window->BRun, Qt::LeftButton);
+    ASSERT_TRUE(run.done());
+
+    KernelJob plain = j;
+    JobForm form = ShowJob(plain);
+    ComputeOptions compute;
+    compute.field = fieldLibrary();
+    compute.startFolder = folder->path();
+    const RunReport report = runKernelJob(form, plain, folder->file("plain.mrm"), compute);
+    ASSERT_EQ(report.outcome, RunOutcome::Normal) << report.message;
+    const std::string gui = folder->read("gui.mrm");
+    EXPECT_GT(gui.size(), 10000u);
+    EXPECT_EQ(gui, folder->read("plain.mrm"));
+    ASSERT_TRUE(fileExists(folder->file("gui.dat")));
+    EXPECT_EQ(folder->read("gui.dat"), folder->read("plain.dat"));
+}
+#endif
 
 }  // namespace
 }  // namespace mrs::kernel::ui::test
