@@ -27,6 +27,12 @@ const std::vector<Command>& commands() {
          "HYDRUS coupling: compare inverted soundings with a simulation, or write data back into "
          "Fit.in and PROFILE.DAT",
          cmdHydrus},
+        {"model",
+         "mrs model MODEL.mod MATRIX.mrm OUT.mod [--noise NV] [--seed N] [--notch 50|60] "
+         "[--data RESULTS.qov] | mrs model --example MODEL.mod",
+         "compute a model's FID amplitudes and write a synthetic sounding beside OUT.mod as Make "
+         "does (or write an example model)",
+         cmdModel},
     };
     return table;
 }
