@@ -1,0 +1,139 @@
+#include <filesystem>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "mrs/file_io.h"
+#include "mrs/kernel_matrix.h"
+#include "mrs/model_file.h"
+#include "mrs/paths.h"
+#include "tool_run.h"
+
+namespace fs = std::filesystem;
+
+namespace mrs::cli {
+namespace {
+
+class ModelCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = startFolder();
+        dir_ = (fs::path(::testing::TempDir()) / ("mrs_model_cmd_" + std::string(
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(getpid()))).string();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        setStartFolder(dir_);
+        // The example kernel: a fraction of a second.
+        ASSERT_EQ(runMrs({"kernel", "--example", path("job.qmc")}).code, 0);
+        ToolRun kernel = runMrs({"kernel", path("job.qmc"), path("site.mrm"), "--threads", "2"});
+        ASSERT_EQ(kernel.code, 0) << kernel.err;
+        ASSERT_EQ(runMrs({"model", "--example", path("ex.mod")}).code, 0);
+    }
+    void TearDown() override {
+        setStartFolder(saved_);
+        fs::remove_all(dir_);
+    }
+    std::string path(const char* name) const { return dir_ + "/" + name; }
+    std::string read(const char* name) const { return readWholeFile(path(name)).value_or(""); }
+    // The example model with one line changed.
+    void writeVariant(const char* name, const std::string& from, const std::string& to) {
+        std::string text = read("ex.mod");
+        ASSERT_NE(text.find(from), std::string::npos);
+        text.replace(text.find(from), from.size(), to);
+        ASSERT_TRUE(writeFileAtomic(path(name), text));
+    }
+    std::string saved_, dir_;
+};
+
+TEST_F(ModelCommand, ExampleModelToASyntheticSounding) {
+    ToolRun run = runMrs({"model", path("ex.mod"), path("site.mrm"), path("syn.mod"), "--noise",
+                          "20", "--seed", "3", "--notch", "50"});
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("24 pulse moments up to 10000.0 A-ms, f = 2000.00 Hz, 120 samples per record, seed 3"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("   k    q(A-ms)   |E1|(nV)   |E2|(nV)\n   1      60.00 "), std::string::npos)
+        << run.out;
+    for (const char* f : {"syn.mod", "syn.eq", "syn.inp", "syn.01", "syn.024"}) {
+        EXPECT_TRUE(fs::exists(path(f))) << f;
+    }
+    EXPECT_FALSE(fs::exists(path("syn.025")));
+    // The settings of the run are kept in the output model: random noise 20 nV, notch 50 Hz.
+    std::string error;
+    std::optional<ModelFile> out = readModelFile(path("syn.mod"), &error);
+    ASSERT_TRUE(out) << error;
+    EXPECT_TRUE(out->randomNoise);
+    EXPECT_EQ(out->randomAmplitudeNv, 20);
+    EXPECT_TRUE(out->noiseOptions.notch());
+    EXPECT_EQ(out->noiseOptions[NoiseOptions::NotchHz], 50);
+    // The paths of the session, as Make keeps them.
+    EXPECT_EQ(read("qua_ipar.qim"), path("site.mrm") + "\n" + path("syn.mod") + "\nc:\\\n");
+
+    // The same seed gives the same records.
+    const std::string first = read("syn.05");
+    ASSERT_EQ(runMrs({"model", path("ex.mod"), path("site.mrm"), path("syn.mod"), "--noise", "20",
+                      "--seed", "3", "--notch", "50"}).code, 0);
+    EXPECT_EQ(read("syn.05"), first);
+}
+
+TEST_F(ModelCommand, BadInput) {
+    // 200 layer lines: refused beyond the 40 the file holds.
+    std::string many = "  240    40   240    20    40   240     0     0 \n"
+                       " 0   0.00   0.00  0.0   0.00    0.00  0  50.00\n"
+                       "200 16  10000.0  0     0.00  0  0.00000\n";
+    for (int i = 0; i < 200; ++i) many += "10.0 11.0 0.1000 0.2000 0.000 0.5000\n";
+    many += "c:\\\nModel: many\n";
+    ASSERT_TRUE(writeFileAtomic(path("many.mod"), many));
+    ToolRun r = runMrs({"model", path("many.mod"), path("site.mrm"), path("out.mod")});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("many.mod: model file announces 200 layers; a model file holds at most 40"),
+              std::string::npos)
+        << r.err;
+
+    // A missing matrix.
+    r = runMrs({"model", path("ex.mod"), path("none.mrm"), path("out.mod")});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "Matrix has not been loaded\n");
+    EXPECT_NE(r.err.find("none.mrm"), std::string::npos) << r.err;
+
+    // A missing model file.
+    r = runMrs({"model", path("nothing.mod"), path("site.mrm"), path("out.mod")});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("nothing.mod"), std::string::npos);
+
+    // Noise from files switched on with a noise path that does not exist.
+    writeVariant("filenoise.mod", " 2 24  10000.0  0     0.00  0  0.00000",
+                 " 2 24  10000.0  0     0.00  1  0.50000");
+    std::string text = read("filenoise.mod");
+    text.replace(text.find("c:\\\n"), 4, path("nowhere/noise.inp") + "\n");
+    ASSERT_TRUE(writeFileAtomic(path("filenoise.mod"), text));
+    r = runMrs({"model", path("filenoise.mod"), path("site.mrm"), path("out.mod")});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("noise from file is on but the noise record " + path("nowhere/noise1.01") +
+                         " of the noise path " + path("nowhere/noise.inp") + " does not exist"),
+              std::string::npos)
+        << r.err;
+
+    // Nothing was written by any of them.
+    EXPECT_FALSE(fs::exists(path("out.mod")));
+    EXPECT_FALSE(fs::exists(path("out.01")));
+
+    // Bad options.
+    EXPECT_EQ(runMrs({"model", path("ex.mod"), path("site.mrm"), path("out.mod"), "--notch", "55"}).code, 2);
+    EXPECT_EQ(runMrs({"model", path("ex.mod"), path("site.mrm"), path("out.mod"), "--noise", "-1"}).code, 2);
+    EXPECT_EQ(runMrs({"model", path("ex.mod"), path("site.mrm"), path("out.mod"), "--seed", "1.5"}).code, 2);
+    EXPECT_EQ(runMrs({"model", path("ex.mod"), path("site.mrm")}).code, 2);
+}
+
+TEST_F(ModelCommand, NegativeThicknessIsTurnedIntoAThinLayerWithANotice) {
+    writeVariant("neg.mod", "25.0 45.0 0.3000", "45.0 25.0 0.3000");
+    ToolRun r = runMrs({"model", path("neg.mod"), path("site.mrm"), path("out.mod"), "--seed", "1"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("layer 1: bottom 25 m not below the top 45 m -> 45.1"), std::string::npos) << r.err;
+    // The model file is written with the layer 0.1 m thick.
+    EXPECT_NE(read("out.mod").find("\n45.0 45.1 0.3000 0.3000 0.000 0.7000\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mrs::cli
