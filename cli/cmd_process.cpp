@@ -37,17 +37,16 @@ int cmdProcess(const Args& args, std::ostream& out, std::ostream& err) {
         return 2;
     }
 
+    // Parameters of the given file, or the defaults of a first start.
     inversion::RunParameters parameters;
     if (args.size() == 2) {
-        if (!inversion::loadRunParameters(args[1], parameters)) {
-            readWholeFile(args[1], &problem);
-            err << "mrs process: could not open " << problem << "\n";
+        std::optional<inversion::RunParameters> loaded =
+            inversion::runParametersFromFile(args[1], &problem);
+        if (!loaded) {
+            err << "mrs process: " << problem << "\n";
             return 2;
         }
-    } else {
-        // Without a parameter file the run uses the defaults, as the program does.
-        inversion::loadRunParameters(parameterFilePath(inversion::kRunParameterFileName),
-                                     parameters);
+        parameters = *loaded;
     }
     inversion::resolveAutomatic(parameters);
     const inversion::ProcessingParameters processing = inversion::processingParameters(parameters);

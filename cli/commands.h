@@ -34,6 +34,7 @@ const Command& commandNamed(const char* name);
 int cmdKernel(const Args& args, std::ostream& out, std::ostream& err);
 int cmdInfo(const Args& args, std::ostream& out, std::ostream& err);
 int cmdValidate(const Args& args, std::ostream& out, std::ostream& err);
+int cmdInvert(const Args& args, std::ostream& out, std::ostream& err);
 int cmdProcess(const Args& args, std::ostream& out, std::ostream& err);
 int cmdPlot(const Args& args, std::ostream& out, std::ostream& err);
 int cmdHydrus(const Args& args, std::ostream& out, std::ostream& err);

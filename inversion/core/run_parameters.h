@@ -10,6 +10,7 @@
 // Automatic numbers are stored as -1.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "inversion/core/sounding_processing.h"
@@ -41,8 +42,32 @@ struct RunParameters {
 inline constexpr const char* kRunParameterFileName = "\\qua_ipar.qin";
 
 // Reads the file at path into p. False when the file cannot be read; p then keeps the
-// values it had (the defaults above for a fresh RunParameters).
-bool loadRunParameters(const std::string& path, RunParameters& p);
+// values it had (the defaults above for a fresh RunParameters). A file that ends before its
+// two path lines and fifteen numbers, or holds a token that is not a number, is still read
+// (missing values keep their previous value, a non-numeric token reads as 0), and *problem,
+// when given, says what is wrong with it; it is left empty for a complete file.
+bool loadRunParameters(const std::string& path, RunParameters& p, std::string* problem = nullptr);
+
+// The parameters of a run of the command-line tool: those of the given file, which must be
+// readable and complete (otherwise nullopt and *problem says why: "could not open ..." or
+// what is wrong with the file).
+std::optional<RunParameters> runParametersFromFile(const std::string& path, std::string* problem);
+
+// The file's text: the two paths and line 3 in the formats
+// "%5i  %2i  %4.2f  %6.2f  %8.2f  %3i  %2i %2i %2i %2i %4.1f %2i %3.2e %2i %8.2f\n".
+std::string formatRunParameters(const RunParameters& p);
+// Writes the file whole; false (and *error) when it cannot be written.
+bool saveRunParameters(const std::string& path, const RunParameters& p,
+                       std::string* error = nullptr);
+
+// The limits a typed value gets when the dialog's values are taken for a run.
+int limitWindowMs(int windowMs);            // 100..1000
+double limitBandHz(double bandHz);          // 1..50
+float limitTimeConstantMs(float tauMs);     // 2..50
+int limitLayers(int layers);                // 1..40
+double limitNotchBandHz(double bandHz);     // at most 3
+// Applies them to every value of p that is not automatic (-1), and to the notch band.
+void applyTakenLimits(RunParameters& p);
 
 // The automatic values a run resolves before it starts: window -1 -> 200 ms; band-pass
 // with a negative band -> 10 Hz; RC filter with a negative time constant -> 15 ms.

@@ -1,0 +1,62 @@
+// mrs invert DATA.inp MATRIX.mrm [PARAMS.qin]: the whole inversion run of mrsinv. The records
+// are filtered and fitted, the sounding is inverted against the matrix and the result files
+// B.qov, B.qvi and B_TF.txt are written beside the data; the report B.qvi is printed. A run
+// that ends with an error code prints its message and exits with that code.
+#include <ostream>
+#include <unistd.h>
+
+#include "commands.h"
+#include "inversion/core/result_files.h"
+#include "inversion/core/run_driver.h"
+#include "inversion/core/run_parameters.h"
+#include "mrs/file_io.h"
+#include "terminal_progress.h"
+
+namespace mrs::cli {
+
+int cmdInvert(const Args& args, std::ostream& out, std::ostream& err) {
+    const Command& self = commandNamed("invert");
+    if (args.size() < 2 || args.size() > 3) {
+        return usageError(self, err,
+                          "expects a data file, a matrix file and optionally a parameter file");
+    }
+    inversion::RunParameters parameters;
+    std::string problem;
+    if (args.size() == 3) {
+        std::optional<inversion::RunParameters> loaded =
+            inversion::runParametersFromFile(args[2], &problem);
+        if (!loaded) {
+            err << "mrs invert: " << problem << "\n";
+            return 2;
+        }
+        parameters = *loaded;
+    }
+    parameters.dataPath = args[0];
+    parameters.matrixPath = args[1];
+
+    // The files are checked before anything runs, as the program does.
+    if (std::optional<inversion::InputProblem> input = inversion::checkRunInputs(parameters)) {
+        err << "mrs invert: Could not open file " << input->path << "\n  " << input->reason
+            << "\n";
+        return 2;
+    }
+
+    TerminalProgress bars(err, {"Inversion"}, TerminalProgress::isTerminal(STDERR_FILENO));
+    bars.setMaximum(0, 100);
+    inversion::RunReport report;
+    const inversion::ErrorCode code = inversion::runInversion(
+        parameters, [&bars](int percent) { bars.setPosition(0, percent); }, &report);
+    for (const std::string& note : report.notes) err << "mrs invert: " << note << "\n";
+    for (const std::string& e : report.fileErrors) err << "mrs invert: could not write " << e << "\n";
+    if (code != inversion::ErrorCode::None) {
+        err << inversion::errorMessage(code) << "\n";
+        if (!report.detail.empty()) err << "  " << report.detail << "\n";
+        return static_cast<int>(code);
+    }
+    std::optional<std::string> text = readWholeFile(inversion::reportPath(report.basePath));
+    if (!text) return 1;  // named among the files that could not be written
+    out << *text;
+    return report.fileErrors.empty() ? 0 : 1;
+}
+
+}  // namespace mrs::cli

@@ -1,0 +1,233 @@
+#include "inversion/core/run_driver.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "inversion/core/result_files.h"
+#include "mrs/file_io.h"
+#include "mrs/paths.h"
+#include "synthetic_inversion.h"
+#include "synthetic_records.h"
+
+namespace fs = std::filesystem;
+
+namespace mrs::inversion {
+namespace {
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int lineCount(const std::string& text) {
+    int n = 0;
+    for (char c : text) n += c == '\n';
+    return n;
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size())) {
+        text.replace(p, from.size(), to);
+    }
+    return text;
+}
+
+// A data set of record files whose FID1 and FID2 amplitudes are those of an aquifer
+// (30 % water, 15..45 m, T2* 200 ms, T1 400 ms) over the loop kernel of the tests.
+class Run : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("mrs_run_driver_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        base_ = (dir_ / "site").string();
+        matrix_ = (dir_ / "m100.mrm").string();
+        testing::writeMatrix(matrix_, testing::makeLoopKernel({}));
+        p_.matrixPath = matrix_;
+        p_.dataPath = base_ + ".inp";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void writeRecords(int n, double noiseNv = 0.0) {
+        const KernelMatrix m = testing::makeLoopKernel({});
+        const std::vector<double> q = testing::logSpaced(50.0, 8000.0, n);
+        LayerGeometry aquifer;
+        aquifer.topM = {15.0};
+        aquifer.bottomM = {45.0};
+        const LayerKernel G = integrateLayerKernel(m, kernelAmplitudes(m), q, aquifer);
+        RecordHeader h = testing::makeHeader(200, 200, 200);
+        const double tauMs = recoveryDelayMs(h, sampleIntervalMs(2000.0));
+        std::vector<testing::SyntheticRecord> records;
+        std::vector<int> numbers;
+        for (int r = 0; r < n; ++r) {
+            testing::SyntheticRecord rec;
+            rec.header = h;
+            const double e0 = G.at(r, 0) * 0.30;
+            rec.fid1 = {e0, 200.0, 1.5, 20.0};
+            rec.fid2 = {e0 * (1.0 - std::exp(-tauMs / 400.0)), 200.0, 1.5, 20.0};
+            rec.q1 = rec.q2 = q[static_cast<std::size_t>(r)];
+            rec.noiseNv = noiseNv;
+            rec.seed = static_cast<std::uint64_t>(r + 1);
+            records.push_back(rec);
+            numbers.push_back(r + 1);
+        }
+        testing::writeSounding(base_, RawFormat::Dotted, records, numbers);
+    }
+
+    fs::path dir_;
+    std::string base_, matrix_;
+    RunParameters p_;
+};
+
+// Golden files of a fixed small case: 12 records, 5 layers, RC filter 15 ms, window 200 ms,
+// automatic parameters. MRS_UPDATE_GOLDEN=1 rewrites them after a deliberate change.
+TEST_F(Run, GoldenResultFiles) {
+    writeRecords(12, 5.0);
+    p_.layers = 5;
+    int lastPercent = -1;
+    RunReport report;
+    const ErrorCode code = runInversion(p_, [&](int percent) { lastPercent = percent; }, &report);
+    ASSERT_EQ(code, ErrorCode::None) << report.detail;
+    EXPECT_TRUE(report.resultFilesWritten);
+    EXPECT_EQ(lastPercent, 100);
+    EXPECT_EQ(p_.windowMs, 200);             // automatic values written back
+    EXPECT_EQ(p_.timeConstantMs, 15.0f);
+
+    const std::string qov = readText(base_ + ".qov");
+    EXPECT_EQ(lineCount(qov), 2 + 5 + 12);
+    const auto parsed = readResultsFile(qov);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->layerCount, 5);
+    EXPECT_EQ(parsed->recordCount, 12);
+
+    const std::string golden = std::string(MRS_TEST_DATA_DIR) + "/inversion_golden/";
+    const std::pair<std::string, std::string> files[] = {
+        {base_ + ".qov", "site.qov"}, {base_ + ".qvi", "site.qvi"}, {base_ + "_TF.txt", "site_TF.txt"}};
+    for (const auto& [produced, name] : files) {
+        // The report names the folder of the run; the golden copy says <DIR>.
+        const std::string text = replaceAll(readText(produced), dir_.string(), "<DIR>");
+        if (std::getenv("MRS_UPDATE_GOLDEN")) {
+            fs::create_directories(golden);
+            std::ofstream(golden + name, std::ios::binary) << text;
+        }
+        EXPECT_EQ(text, readText(golden + name)) << name;
+    }
+    // The inversion finds the aquifer: the layer around 30 m holds most of the water.
+    double wettestMiddle = 0, wettest = 0;
+    for (const ResultsLayer& l : parsed->layers) {
+        if (l.waterPercent > wettest) {
+            wettest = l.waterPercent;
+            wettestMiddle = l.middleM;
+        }
+    }
+    EXPECT_GT(wettestMiddle, 15.0);
+    EXPECT_LT(wettestMiddle, 45.0);
+}
+
+TEST_F(Run, ErrorCodesLeaveNoResultFiles) {
+    writeRecords(8);
+    // A sounding file whose line 3 gives 100.0 m after a dash at position 19 (line 2 does
+    // not begin with "L", so line 3 is examined), against a matrix of a 75 m loop.
+    testing::LoopKernel loop;
+    loop.loopSizeM = 75.0;
+    testing::writeMatrix(matrix_, testing::makeLoopKernel(loop));
+    testing::writeText(base_ + ".inp", "QUARN field sounding\n"
+                                       "Site 7\n"
+                                       "square loop side  - 100.0 m\n"
+                                       "line 4\nline 5\n");
+    testing::writeText(base_ + ".qov", "earlier results\n");
+    RunReport report;
+    EXPECT_EQ(runInversion(p_, {}, &report), ErrorCode::AntennaSize);
+    EXPECT_EQ(readText(base_ + ".qov"), "earlier results\n");
+    EXPECT_FALSE(fs::exists(base_ + ".qvi"));
+    EXPECT_FALSE(fs::exists(base_ + "_TF.txt"));
+
+    // A matrix with a line missing, and one with letters in a kernel line: code 3 with the
+    // reason.
+    std::string text = formatKernelMatrix(testing::makeLoopKernel({}));
+    testing::writeText(matrix_, text.substr(0, text.size() - 12));
+    EXPECT_EQ(runInversion(p_, {}, &report), ErrorCode::MatrixFile);
+    EXPECT_NE(report.detail.find("not a kernel matrix file"), std::string::npos) << report.detail;
+    std::string letters = text;
+    letters.replace(letters.find('\n', 5000) + 1, 6, "  1x2y");
+    testing::writeText(matrix_, letters);
+    EXPECT_EQ(runInversion(p_, {}, &report), ErrorCode::MatrixFile);
+    EXPECT_NE(report.detail.find("is not a number"), std::string::npos) << report.detail;
+    EXPECT_EQ(readText(base_ + ".qov"), "earlier results\n");
+
+    fs::remove(matrix_);
+    EXPECT_EQ(runInversion(p_, {}, &report), ErrorCode::MatrixFile);
+
+    // Fewer than four records, and a data path without extension.
+    testing::writeMatrix(matrix_, testing::makeLoopKernel({}));
+    for (int n = 4; n <= 8; ++n) fs::remove(base_ + "." + std::to_string(n));
+    EXPECT_EQ(runInversion(p_, {}, &report), ErrorCode::NotEnoughData);
+    p_.dataPath = base_;
+    EXPECT_EQ(runInversion(p_, {}, &report), ErrorCode::NotEnoughData);
+    EXPECT_NE(report.detail.find("no extension"), std::string::npos) << report.detail;
+    EXPECT_EQ(readText(base_ + ".qov"), "earlier results\n");
+    EXPECT_EQ(std::string(errorMessage(ErrorCode::AntennaSize)), "ERROR 6. Antenna size is wrong ");
+    EXPECT_EQ(std::string(errorMessage(9)), "ERROR. Non-recognized error. ");
+}
+
+TEST_F(Run, BandPassReportAndLayerLimit) {
+    writeRecords(6);
+    p_.filterMode = 1;
+    p_.layers = 55;
+    RunReport report;
+    ASSERT_EQ(runInversion(p_, {}, &report), ErrorCode::None) << report.detail;
+    EXPECT_EQ(p_.bandHz, 10.0);
+    EXPECT_EQ(p_.layers, 40);
+    const std::string qvi = readText(base_ + ".qvi");
+    EXPECT_NE(qvi.find("\nbandpass = 10.00 Hz \n"), std::string::npos) << qvi;
+    EXPECT_NE(qvi.find("\nnumber of layers =  40 \n"), std::string::npos) << qvi;
+    EXPECT_NE(qvi.find("QUARN data set: " + base_ + ".inp\n"), std::string::npos);
+}
+
+TEST(ResultFileNames, FromTheDataPath) {
+    RunParameters p;
+    p.dataPath = "/x/site.inp";
+    const std::string B = basePath(p.dataPath);
+    EXPECT_EQ(B, "/x/site");
+    EXPECT_EQ(resultsPath(B), "/x/site.qov");
+    EXPECT_EQ(reportPath(B), "/x/site.qvi");
+    EXPECT_EQ(tradeOffPath(B), "/x/site_TF.txt");
+    EXPECT_EQ(B + ".qid", "/x/site.qid");
+    EXPECT_EQ(blacklistPathOf(p.dataPath), "/x/site.qbl");
+}
+
+TEST(ViewWindow, BlacklistToggling) {
+    const struct {
+        const char* before;
+        const char* after;
+    } rows[] = {
+        {"good       1        100.00", "good       1        100.00"},  // toggled twice below
+        {"bad        2        200.00", "good       2        200.00"},
+        {"Bad        3", "good       3"},
+        {"good      b", "good      b"},  // a b within the first 11 characters: bad
+        {"go", "bad "},
+    };
+    std::string once = rows[0].before;
+    toggleBlacklistLine(once);
+    EXPECT_EQ(once, "bad        1        100.00");
+    toggleBlacklistLine(once);
+    EXPECT_EQ(once, rows[0].after);
+    for (std::size_t i = 1; i < std::size(rows); ++i) {
+        std::string line = rows[i].before;
+        toggleBlacklistLine(line);
+        EXPECT_EQ(line, rows[i].after) << rows[i].before;
+    }
+}
+
+}  // namespace
+}  // namespace mrs::inversion
