@@ -36,6 +36,10 @@ const std::vector<Command>& commands() {
          "compute a model's FID amplitudes and write a synthetic sounding beside OUT.mod as Make "
          "does (or write an example model)",
          cmdModel},
+        {"demo", "mrs demo [DIR] [--seed N]",
+         "the main job: example kernel, example model, synthetic sounding with noise, inversion, "
+         "report, table of true against inverted water content and a picture, all in DIR",
+         cmdDemo},
     };
     return table;
 }

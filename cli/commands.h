@@ -39,6 +39,7 @@ int cmdProcess(const Args& args, std::ostream& out, std::ostream& err);
 int cmdPlot(const Args& args, std::ostream& out, std::ostream& err);
 int cmdHydrus(const Args& args, std::ostream& out, std::ostream& err);
 int cmdModel(const Args& args, std::ostream& out, std::ostream& err);
+int cmdDemo(const Args& args, std::ostream& out, std::ostream& err);
 
 // The picture of mrs plot, for commands that end by drawing their results: the kinds of
 // windows 1 .. kinds.size() (at most 6), tiled as on a screen of the given size. Returns the
