@@ -126,6 +126,29 @@ TEST_F(ModelCommand, BadInput) {
     EXPECT_EQ(runMrs({"model", path("ex.mod"), path("site.mrm")}).code, 2);
 }
 
+TEST_F(ModelCommand, ModelMadeToADataSetPrintsTheMisfit) {
+    // A results file of four records: the pulse moments and the timing come from it.
+    std::string qov = "  120  112   20  320  120  160   20  320  120    0    0\n"
+                      "   1    4 -60 2000.0   1 100.0 \n"
+                      "0.0 100.0 50.0 10.0000 200.0 12.0000   500.0 1.0e-05 1.0e-03\n";
+    const char* rows[] = {"80", "400", "2000", "6000"};
+    for (const char* q : rows) {
+        qov += std::string(q) + " 100 1 1 1 1 1 1 1 1 " + q + " 1 1 1 1 1 1 1 40\n";
+    }
+    ASSERT_TRUE(writeFileAtomic(path("data.qov"), qov));
+    ToolRun r = runMrs({"model", path("ex.mod"), path("site.mrm"), path("fit.mod"), "--data",
+                        path("data.qov"), "--seed", "2"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("4 pulse moments up to 6000.0 A-ms"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("   4    6000.00 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("mean misfit to the data: FID1 "), std::string::npos) << r.out;
+    EXPECT_EQ(read("qua_ipar.qim"), path("site.mrm") + "\n" + path("fit.mod") + "\n" + path("data.qov") + "\n");
+
+    r = runMrs({"model", path("ex.mod"), path("site.mrm"), path("fit.mod"), "--data", path("no.qov")});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("no.qov"), std::string::npos);
+}
+
 TEST_F(ModelCommand, NegativeThicknessIsTurnedIntoAThinLayerWithANotice) {
     writeVariant("neg.mod", "25.0 45.0 0.3000", "45.0 25.0 0.3000");
     ToolRun r = runMrs({"model", path("neg.mod"), path("site.mrm"), path("out.mod"), "--seed", "1"});

@@ -237,12 +237,17 @@ MakeResult makeSounding(const KernelMatrix* matrix, const MakeRequest& request) 
         return result;
     }
     const double larmorHz = matrix->larmorHz;
+    if (!(larmorHz > 0) || !std::isfinite(larmorHz)) {
+        result.error = "the matrix gives no usable Larmor frequency (" + shortestText(larmorHz) + " Hz)";
+        return result;
+    }
     NoiseSettings noise = request.noise;
     if (noise.addNoise) {
         acceptNoiseOptions(noise.options, larmorHz);
     } else {
+        // Without "Add Noise" the dialog is not shown: the manual signal is off, the other
+        // settings stay as they are (and are not used).
         noise.options[NoiseOptions::ManualFlag] = 0;
-        noise.options[NoiseOptions::NotchFlag] = 0;
     }
 
     ModelFile file = request.settings;

@@ -100,6 +100,10 @@ TEST_F(Make, RefusalsWriteNothing) {
     noMatrix.larmorHz = 1;  // what the program keeps when no matrix file could be opened
     EXPECT_EQ(makeSounding(&noMatrix, r).error, "Matrix has not been loaded");
 
+    KernelMatrix damaged = matrix_;
+    damaged.larmorHz = 0;
+    EXPECT_EQ(makeSounding(&damaged, r).error, "the matrix gives no usable Larmor frequency (0 Hz)");
+
     r.settings.model.layers.assign(41, {5, 12, 0.15, 0.15, 0, 0.4});
     made = makeSounding(&matrix_, r);
     EXPECT_EQ(made.error, "model file announces 41 layers; a model file holds at most 40");
