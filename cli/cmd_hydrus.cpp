@@ -1,17 +1,24 @@
 // mrs hydrus: the operations of the HYDRUS converter without windows.
+//   to-mrs     PROJECT_DIR MATRIX.mrm INDEX.bhm [--version 6.6|12] [--noise NV] [--seed N]
+//              [--yes]
 //   compare    PROJECT_DIR INDEX.bhm [--ztop M --zbot M] [--version 6.6|12]
 //   to-hydrus  PROJECT_DIR (--from-hydrus | --from-model | --from-results INDEX.bhm) FIT.in
 //              [--version 6.6|12]
 #include <cmath>
+#include <iostream>
 #include <ostream>
+#include <unistd.h>
 
 #include "commands.h"
+#include "hydconv/core/hydrus_export.h"
 #include "hydconv/core/hydrus_rewrite.h"
 #include "hydconv/core/hydrus_run.h"
 #include "hydconv/core/result_series.h"
 #include "mrs/file_io.h"
+#include "mrs/kernel_matrix.h"
 #include "mrs/text_format.h"
 #include "mrs/text_reader.h"
+#include "terminal_progress.h"
 
 namespace mrs::cli {
 namespace {
@@ -30,6 +37,10 @@ struct Options {
     ModelVersion version = ModelVersion::V66;
     double ztopM = 0;
     double zbotM = HUGE_VAL;  // below every profile: the whole profile
+    double noiseNv = 0;
+    bool seedGiven = false;
+    double seed = 0;
+    bool yes = false;         // confirms the clean-up of an existing export tree
     std::string source;       // --from-hydrus, --from-model, --from-results
     std::string resultsIndex;
     std::string problem;
@@ -59,6 +70,13 @@ Options parseOptions(const Args& args) {
             takeNumber(args, i, o.ztopM, o.problem);
         } else if (a == "--zbot") {
             takeNumber(args, i, o.zbotM, o.problem);
+        } else if (a == "--noise") {
+            takeNumber(args, i, o.noiseNv, o.problem);
+            if (o.problem.empty() && o.noiseNv < 0) o.problem = "--noise expects an amplitude >= 0";
+        } else if (a == "--seed") {
+            o.seedGiven = takeNumber(args, i, o.seed, o.problem);
+        } else if (a == "--yes") {
+            o.yes = true;
         } else if (a == "--from-hydrus" || a == "--from-model") {
             o.source = a;
         } else if (a == "--from-results") {
@@ -86,6 +104,53 @@ int loadProject(const std::string& folder, HydrusRun& run, std::ostream& out, st
     outcome = writeHydrusToSurfer(run, folder);
     if (!outcome.ok()) return report(outcome, err);
     return 0;
+}
+
+int toMrs(const Command& self, const Options& o, std::ostream& out, std::ostream& err) {
+    if (o.positional.size() != 3) {
+        return usageError(self, err, "to-mrs expects PROJECT_DIR, MATRIX.mrm and INDEX.bhm");
+    }
+    HydrusRun run;
+    if (int code = loadProject(o.positional[0], run, out, err)) return code;
+    std::string problem;
+    std::optional<KernelMatrix> matrix = readKernelMatrix(o.positional[1], &problem);
+    if (!matrix) {
+        err << "Could not Open File: " << o.positional[1] << "\n(" << problem << ")\n";
+        return 2;
+    }
+    ExportRequest request;
+    request.indexPath = o.positional[2];
+    request.version = o.version;
+    request.noiseNv = o.noiseNv;
+    request.seed = o.seedGiven ? static_cast<std::uint32_t>(truncToInt(o.seed))
+                               : static_cast<std::uint32_t>(std::random_device{}());
+    request.when = writingTimeNow();
+    const std::string root = exportRoot(request.indexPath);
+    request.confirm = [&]() {
+        err << "All existing BREVANT data will be deleted (" << root << ")\n";
+        if (o.yes) return true;
+        if (!TerminalProgress::isTerminal(STDIN_FILENO)) {
+            err << "mrs hydrus: not confirmed; give --yes to clean the export tree\n";
+            return false;
+        }
+        err << "OK? [y/N] ";
+        std::string answer;
+        std::getline(std::cin, answer);
+        return answer == "y" || answer == "Y" || answer == "yes";
+    };
+    TerminalProgress progress(out, {"HYD->Brv"}, TerminalProgress::isTerminal(STDOUT_FILENO));
+    progress.setMaximum(0, run.printTimeCount());
+    request.progress = [&](int done, int) { progress.setPosition(0, done); };
+
+    const ExportResult result = exportToMrs(run, *matrix, request);
+    if (result.cancelled) return 1;
+    if (!result.outcome.ok()) return report(result.outcome, err);
+    for (const std::string& s : result.skipped) err << "mrs hydrus: skipped " << s << "\n";
+    out << formatC("%d print times: %d files written under %s (%s), index %s\n", result.printTimes,
+                   result.filesWritten, root.c_str(),
+                   o.version == ModelVersion::V12 ? "Brevant 12.x" : "Brevant 6.6",
+                   request.indexPath.c_str());
+    return result.skipped.empty() ? 0 : 1;
 }
 
 int compare(const Command& self, const Options& o, std::ostream& out, std::ostream& err) {
@@ -198,6 +263,7 @@ int cmdHydrus(const Args& args, std::ostream& out, std::ostream& err) {
     if (args.empty()) return usageError(self, err, "expects a sub-command");
     const Options o = parseOptions(Args(args.begin() + 1, args.end()));
     if (!o.problem.empty()) return usageError(self, err, o.problem);
+    if (args[0] == "to-mrs") return toMrs(self, o, out, err);
     if (args[0] == "compare") return compare(self, o, out, err);
     if (args[0] == "to-hydrus") return toHydrus(self, o, out, err);
     return usageError(self, err, "unknown sub-command " + args[0]);

@@ -24,10 +24,11 @@ const std::vector<Command>& commands() {
         {"plot", "mrs plot RESULTS.qov OUT.png|OUT.svg|OUT.pdf [--size WxH] [--kinds 5,6,24,21,3,22]",
          "draw the graphs of an inversion result (with its .qid) into one picture", cmdPlot},
         {"hydrus",
-         "mrs hydrus compare PROJECT_DIR INDEX.bhm [--ztop M --zbot M] [--version 6.6|12] | "
+         "mrs hydrus to-mrs PROJECT_DIR MATRIX.mrm INDEX.bhm [--version 6.6|12] [--noise NV] "
+         "[--seed N] [--yes] | mrs hydrus compare PROJECT_DIR INDEX.bhm [--ztop M --zbot M] [--version 6.6|12] | "
          "mrs hydrus to-hydrus PROJECT_DIR (--from-hydrus | --from-model | --from-results "
          "INDEX.bhm) FIT.in [--version 6.6|12]",
-         "HYDRUS coupling: compare inverted soundings with a simulation, or write data back into "
+         "HYDRUS coupling: synthetic soundings of every print time, compare inverted soundings with a simulation, or write data back into "
          "Fit.in and PROFILE.DAT",
          cmdHydrus},
         {"model",

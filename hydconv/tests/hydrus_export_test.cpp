@@ -1,0 +1,317 @@
+#include "hydconv/core/hydrus_export.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "hydrus_fixtures.h"
+#include "mrs/file_io.h"
+#include "mrs/record_file.h"
+#include "mrs/text_reader.h"
+
+namespace mrs::hyd {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::nodInfText;
+using testing::obsNodeText;
+using testing::scratchFolder;
+
+// A kernel matrix on simple grids: depths 0.05 + i m, pulse moments 1 + 40 j A-ms, and a
+// kernel given as a function of (q, z) in nV per unit water content.
+KernelMatrix testMatrix(double larmorHz, const std::function<std::complex<double>(double, double)>& k) {
+    KernelMatrix m;
+    m.inclinationDeg = -60;
+    m.loopType = 1;
+    m.loopSizeM = 100;
+    m.larmorHz = larmorHz;
+    for (int i = 0; i < kKernelGridSize; ++i) {
+        m.depthsM[static_cast<std::size_t>(i)] = 0.05 + i;
+        m.pulseMomentsAms[static_cast<std::size_t>(i)] = 1 + 40.0 * i;
+    }
+    for (int d = 0; d < kKernelGridSize; ++d) {
+        for (int j = 0; j < kKernelGridSize; ++j) {
+            m.setKernel(d, j, k(m.pulseMomentsAms[static_cast<std::size_t>(j)],
+                                m.depthsM[static_cast<std::size_t>(d)]));
+        }
+    }
+    return m;
+}
+
+// Nodes every 50 cm down to 12 m, water content rising with depth and time; observation node 5.
+HydrusRun exportRun(int printTimes = 2) {
+    HydrusRun run;
+    std::vector<double> times;
+    for (int t = 0; t < printTimes; ++t) times.push_back(2.5 * t);
+    EXPECT_EQ(readNodInf(nodInfText("cm", times, 25, 50,
+                                    [](int j, int t) { return 0.1 + 0.005 * j + 0.01 * t; }),
+                         run)
+                  .code,
+              0);
+    EXPECT_EQ(readObsNode(obsNodeText({5}, times, [](int, int) { return 0.2; }), run).code, 0);
+    return run;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    TokenReader reader(text);
+    std::string line;
+    while (reader.readLine(line)) out.push_back(line);
+    return out;
+}
+
+TEST(ExportTiming, HeaderFromTheLarmorFrequency) {
+    const ExportTiming t = exportTiming(2000);
+    EXPECT_DOUBLE_EQ(t.dtMs, 2.0);
+    const RecordHeader expected{{120, 112, 20, 320, 120, 160, 20, 320, 120, 0, 0}};
+    EXPECT_EQ(t.header, expected);
+    EXPECT_DOUBLE_EQ(t.deadTimeMs, 40.0);
+    // 2330 Hz: dt = 1.7167 ms, each value rounded to the nearest integer.
+    const ExportTiming u = exportTiming(2330);
+    EXPECT_EQ(u.header[0], 140);  // 139.8
+    EXPECT_EQ(u.header[1], 130);  // 130.5
+    EXPECT_EQ(u.header[2], 23);   // 23.3
+}
+
+TEST(ExportPulseMoments, EvenInLogarithmFromTwentyToQmax) {
+    const auto q = exportPulseMoments(4000);
+    EXPECT_NEAR(q.front(), 20, 1e-9);
+    EXPECT_NEAR(q.back(), 4000, 1e-9);
+    for (std::size_t k = 1; k + 1 < q.size(); ++k) {
+        EXPECT_NEAR(q[k] * q[k], q[k - 1] * q[k + 1], 1e-6 * q[k] * q[k]);
+    }
+}
+
+TEST(ExportKernel, LayerIntegralOfKnownKernels) {
+    LayeredModel layers;
+    layers.count = 3;
+    layers.topM = {0, 0.5, 10.2};
+    layers.bottomM = {0.5, 10.2, 55.7};
+    // Constant kernel 3 nV: stored 30000, integral 0.005 (K + K) dz over decimetres.
+    ExportKernel kernel;
+    ASSERT_EQ(prepareExportKernel(testMatrix(2000, [](double, double) { return 3.0; }), layers,
+                                  kernel),
+              "");
+    for (int l = 0; l < 3; ++l) {
+        const double thickness = layers.bottomM[static_cast<std::size_t>(l)] -
+                                 layers.topM[static_cast<std::size_t>(l)];
+        EXPECT_NEAR(kernel.gRe[0][static_cast<std::size_t>(l)], 30000 * 0.1 * thickness, 1e-6) << l;
+        EXPECT_NEAR(kernel.gIm[7][static_cast<std::size_t>(l)], 0, 1e-12);
+    }
+    // Linear in q and z (within the grid): interpolation and trapezoids are exact, also at the
+    // top where the surface lies above the first depth node (extrapolated).
+    auto linear = [](double q, double z) { return std::complex<double>(0.001 * q, -0.1 * z); };
+    ASSERT_EQ(prepareExportKernel(testMatrix(2000, linear), layers, kernel), "");
+    for (int k = 0; k < kExportPulseMoments; ++k) {
+        const double q = kernel.q[static_cast<std::size_t>(k)];
+        for (int l = 0; l < 3; ++l) {
+            const double a = layers.topM[static_cast<std::size_t>(l)];
+            const double b = layers.bottomM[static_cast<std::size_t>(l)];
+            // The stored integers truncate 10000 K toward zero: allow one unit per node.
+            EXPECT_NEAR(kernel.gRe[static_cast<std::size_t>(k)][static_cast<std::size_t>(l)],
+                        10000 * 0.001 * q * (b - a) * 0.1, 0.1 * (b - a) + 1e-6);
+            EXPECT_NEAR(kernel.gIm[static_cast<std::size_t>(k)][static_cast<std::size_t>(l)],
+                        -10000 * 0.1 * (b * b - a * a) / 2 * 0.1, 0.1 * (b - a) + 1e-6);
+        }
+    }
+    EXPECT_NE(prepareExportKernel(testMatrix(0, linear), layers, kernel), "");
+}
+
+// The phase is truncated after the conversion with pi = 3.14159265, a little below pi: an
+// angle that is an exact multiple of 45 degrees in quadrants II and IV (and 90, 180) comes out
+// one degree lower.
+TEST(ExportPhase, Quadrants) {
+    struct Case {
+        double re, im;
+        int deg;
+    } cases[] = {{1, 0, 0},      {1, 1, 45},        {-1, 1, 134},  {-1, -1, 225},
+                 {1, -1, 314},   {0, 1, 89},        {0, -1, 270},  {-1, 0, 179},
+                 {2, 0.0001, 0}, {1, -0.0001, 359}, {-1, 2, 116},  {3, -1, 341}};
+    for (const Case& c : cases) EXPECT_EQ(exportPhaseDeg(c.re, c.im), c.deg) << c.re << " " << c.im;
+}
+
+class ExportTree : public ::testing::Test {
+protected:
+    ExportRequest request(const std::string& folder) {
+        ExportRequest r;
+        r.indexPath = folder + "/series.bhm";
+        r.when = {3, 4, 2025, 9, 7};
+        r.seed = 17;
+        return r;
+    }
+    const KernelMatrix matrix = testMatrix(2000, [](double q, double z) {
+        return std::complex<double>(0.02 * q * std::exp(-z / 10), 0.005 * q * std::exp(-z / 10));
+    });
+};
+
+TEST_F(ExportTree, FilesOfTheClassicLayout) {
+    const HydrusRun run = exportRun();
+    const std::string folder = scratchFolder("export66");
+    const ExportResult result = exportToMrs(run, matrix, request(folder));
+    ASSERT_EQ(result.outcome.code, 0) << result.outcome.message;
+    EXPECT_TRUE(result.skipped.empty());
+    EXPECT_EQ(result.filesWritten, 2 * 22);
+    EXPECT_EQ(*readWholeFile(folder + "/series.bhm"),
+              "   N   Time ( days )  Brevant files: 2\n"
+              "   1  0.000000     MRS_Mod_Time_1.mod\n"
+              "   2  2.500000     MRS_Mod_Time_2.mod\n");
+    const std::string base = folder + "/series/Time_2/MRS_Mod_Time_2";
+    EXPECT_TRUE(fs::is_directory(folder + "/series/All_zud"));
+
+    const std::vector<std::string> model = lines(*readWholeFile(base + ".mod"));
+    ASSERT_EQ(model.size(), 3u + 40u + 2u);
+    EXPECT_EQ(model[0], "  240    40   240    20    40   240     0     0 ");
+    EXPECT_EQ(model[2], "40 20   3961.0  0     0.00  0  0.00000");
+    // Layer 1 (0 .. 0.5 m): node 0 only (the node at 0.5 m starts the next layer).
+    EXPECT_EQ(model[3], " 0.0  0.5 0.1100 0.2000 0.000 0.4000");
+    EXPECT_EQ(model[44], "Model: HYDRUS provided water content data");
+    // Layers below the 12 m profile keep 0.
+    EXPECT_EQ(model[42], "19.5 20.0 0.0000 0.2000 0.000 0.4000");
+
+    const std::vector<std::string> sounding = lines(*readWholeFile(base + ".inp"));
+    ASSERT_EQ(sounding.size(), 5u + 20u);
+    EXPECT_EQ(sounding[0], "Model: HYDRUS provided water content data");
+    EXPECT_EQ(sounding[1], "Date: 03.04.2025    Time: 09:07");
+    EXPECT_EQ(sounding[3], "      1   20   9000.0");
+    // q_k truncated: exp(ln 20) and exp(ln 3961) land just below the integers.
+    EXPECT_EQ(sounding[5].substr(0, 10), " 1     19 ");
+    EXPECT_EQ(sounding[24].substr(0, 10), "20   3960 ");
+
+    // Records .01 ... .020: h0 = 120 sample lines; no noise asked for.
+    EXPECT_TRUE(fileExists(base + ".09") && fileExists(base + ".010") && fileExists(base + ".020"));
+    EXPECT_FALSE(fileExists(base + ".021") || fileExists(base + ".10"));
+    const std::vector<std::string> record = lines(*readWholeFile(base + ".01"));
+    ASSERT_EQ(record.size(), 2u + 120u);
+    EXPECT_EQ(record[0], "2000.00      0      0      1      0      0      0.00      0.00    120 ");
+    EXPECT_EQ(record[1], "  120   112    20   320   120   160    20   320   120     0     0 ");
+    EXPECT_EQ(record[2].substr(0, 24), "  0.00     0.00     0.00");
+    EXPECT_EQ(record[121].substr(0, 6), "238.00");
+}
+
+TEST_F(ExportTree, RecordsReadBackToTheirPulseMoments) {
+    const HydrusRun run = exportRun(1);
+    const std::string folder = scratchFolder("export_readback");
+    ASSERT_EQ(exportToMrs(run, matrix, request(folder)).outcome.code, 0);
+    const std::string base = folder + "/series/Time_1/MRS_Mod_Time_1";
+    const DataSetScan scan = scanDataSet(base);
+    EXPECT_EQ(scan.count, 20);
+    EXPECT_EQ(scan.format, RawFormat::DotZero);
+    EXPECT_DOUBLE_EQ(scan.f0, 2000);
+    const auto q = exportPulseMoments(matrix.qmaxAms());
+    RecordReadContext context;
+    context.capacity = sampleCapacity(scan.header, 120);
+    context.dtMs = sampleIntervalMs(scan.f0);
+    context.currentCalibrated = currentCalibrated(base);
+    for (int k : {1, 10, 20}) {
+        RecordHeader header = scan.header;
+        RawRecord record;
+        ASSERT_TRUE(readRecord(base, RawFormat::DotZero, k, context, header, record));
+        // The current samples carry two decimals; the recovered q is within 0.1 %.
+        EXPECT_NEAR(record.q1, q[static_cast<std::size_t>(k - 1)], 1e-3 * q[static_cast<std::size_t>(k - 1)]) << k;
+    }
+}
+
+TEST_F(ExportTree, LaterLayoutAndNoRecordsBelow100Hz) {
+    const HydrusRun run = exportRun(1);
+    const std::string folder = scratchFolder("export12");
+    ExportRequest r = request(folder);
+    r.version = ModelVersion::V12;
+    const KernelMatrix low = testMatrix(90, [](double, double) { return 1.0; });
+    const ExportResult result = exportToMrs(run, low, r);
+    ASSERT_EQ(result.outcome.code, 0);
+    const std::string base = folder + "/series/Time_1/MRS_Mod_Time_1";
+    EXPECT_TRUE(fileExists(base + ".mod") && fileExists(base + ".inp"));
+    EXPECT_FALSE(fileExists(base + ".01"));
+    EXPECT_EQ(result.filesWritten, 2);
+    const std::vector<std::string> model = lines(*readWholeFile(base + ".mod"));
+    // dt = 44.44 ms at 90 Hz.
+    EXPECT_EQ(model[0], "    5     5     1    14     5     7     1    14     5     0     0 ");
+    EXPECT_EQ(model[2], " 40.00  20.00  20.00  3961.00   0.00     0.00     0.00 0.000210  0");
+    EXPECT_EQ(model[3], " 0.0  0.5 10.0000 200.0000 0.000 400.0000 ");
+    EXPECT_EQ(model.back(), "Model : HYDRUS provided water content data");
+    const std::vector<std::string> sounding = lines(*readWholeFile(base + ".inp"));
+    EXPECT_EQ(sounding[1], "Loop:  1 - 100.0 x N  Date: 03.04.2025    Time: 09:07");
+}
+
+TEST_F(ExportTree, NoiseStaysInItsBandAndFollowsTheSeed) {
+    const HydrusRun run = exportRun(1);
+    const std::string a = scratchFolder("noise_a"), b = scratchFolder("noise_b");
+    ExportRequest ra = request(a), rb = request(b);
+    ra.noiseNv = rb.noiseNv = 10;
+    ASSERT_EQ(exportToMrs(run, matrix, ra).outcome.code, 0);
+    ASSERT_EQ(exportToMrs(run, matrix, rb).outcome.code, 0);
+    const std::string record = *readWholeFile(a + "/series/Time_1/MRS_Mod_Time_1.05");
+    EXPECT_EQ(record, *readWholeFile(b + "/series/Time_1/MRS_Mod_Time_1.05"));
+    const std::vector<std::string> rows = lines(record);
+    double lowest = 0, highest = 0;
+    for (std::size_t i = 2; i < rows.size(); ++i) {
+        std::string t[3];
+        splitTokens(rows[i], t, 3);
+        for (int c = 1; c < 3; ++c) {
+            lowest = std::min(lowest, toDouble(t[c]));
+            highest = std::max(highest, toDouble(t[c]));
+        }
+    }
+    EXPECT_GE(lowest, -10.0);
+    EXPECT_LE(highest, 9.998);
+    EXPECT_LT(lowest, -8.0);
+    EXPECT_GT(highest, 8.0);
+}
+
+TEST_F(ExportTree, RefusesWithoutHydrusData) {
+    HydrusRun empty;
+    const ExportResult result = exportToMrs(empty, matrix, request(scratchFolder("nodata")));
+    EXPECT_EQ(result.outcome.code, 2);
+    EXPECT_EQ(result.outcome.message, "HYDRUS data have to be loaded");
+}
+
+TEST_F(ExportTree, CleanUpDeletesOnlyItsOwnFilesAndOnlyAfterConfirmation) {
+    const HydrusRun run = exportRun(1);
+    const std::string folder = scratchFolder("cleanup");
+    const std::string root = folder + "/series";
+    const std::string outside = folder + "/elsewhere";
+    fs::create_directories(root + "/Time_1/keep");
+    fs::create_directories(root + "/All_zud");
+    fs::create_directories(root + "/notes");
+    fs::create_directories(outside);
+    ASSERT_TRUE(writeFileAtomic(root + "/Time_1/old.qov", "x"));
+    ASSERT_TRUE(writeFileAtomic(root + "/Time_1/keep/inner.txt", "x"));
+    ASSERT_TRUE(writeFileAtomic(root + "/All_zud/old.qov", "x"));
+    ASSERT_TRUE(writeFileAtomic(root + "/All_zud/readme.txt", "x"));
+    ASSERT_TRUE(writeFileAtomic(root + "/notes/n.txt", "x"));
+    ASSERT_TRUE(writeFileAtomic(root + "/Time_300.txt", "x"));
+    ASSERT_TRUE(writeFileAtomic(outside + "/precious.dat", "x"));
+    fs::create_directory_symlink(outside, root + "/Time_2");
+
+    ExportRequest r = request(folder);
+    int asked = 0;
+    r.confirm = [&] {
+        ++asked;
+        return false;
+    };
+    ExportResult result = exportToMrs(run, matrix, r);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(fileExists(root + "/Time_1/old.qov"));
+    EXPECT_FALSE(fileExists(folder + "/series.bhm"));
+
+    r.confirm = [&] {
+        ++asked;
+        return true;
+    };
+    result = exportToMrs(run, matrix, r);
+    ASSERT_EQ(result.outcome.code, 0);
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(fileExists(root + "/Time_1/old.qov"));
+    EXPECT_FALSE(fileExists(root + "/All_zud/old.qov"));
+    EXPECT_TRUE(fileExists(root + "/Time_1/keep/inner.txt"));
+    EXPECT_TRUE(fileExists(root + "/All_zud/readme.txt"));
+    EXPECT_TRUE(fileExists(root + "/notes/n.txt"));
+    EXPECT_TRUE(fileExists(root + "/Time_300.txt"));
+    EXPECT_TRUE(fileExists(outside + "/precious.dat"));
+    EXPECT_TRUE(fileExists(root + "/Time_1/MRS_Mod_Time_1.mod"));
+}
+
+}  // namespace
+}  // namespace mrs::hyd
