@@ -1,7 +1,11 @@
 #include "hydconv/core/hydrus_export.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "mrs/file_io.h"
 #include "mrs/model_file.h"
@@ -297,26 +301,41 @@ ExportResult exportToMrs(const HydrusRun& run, const KernelMatrix& matrix,
 
     std::string index = "   N   Time ( " + run.timeUnit + " )  Brevant files: " +
                         std::to_string(T) + "\n";
-    const bool records = writesRecords(kernel);
-    auto write = [&](const std::string& path, const std::string& text) {
-        std::string problem;
-        if (writeFileAtomic(path, text, &problem)) {
-            ++result.filesWritten;
-        } else {
-            result.skipped.push_back(problem.empty() ? path : problem);
-        }
-    };
+    // The models first, in time order: a layer the profile does not reach keeps the water
+    // content of the previous print time.
+    std::vector<LayeredModel> models;
+    models.reserve(at(T));
     for (int t = 1; t <= T; ++t) {
-        const std::string folder = root + "/Time_" + std::to_string(t);
-        fs::create_directory(folder, ec);
         appendC(index, "%4i  %f    ", t, run.printTimes[at(t - 1)]);
         appendC(index, " %s\n", modelName(t).c_str());
-
         makeLayers(kExportLayers, run.deepestDepthM(), model);
         averageProfile(run, t - 1, model);
+        models.push_back(model);
+    }
+
+    // Then the files of every print time, which depend on nothing else: in parallel.
+    const bool records = writesRecords(kernel);
+    std::mutex lock;
+    std::atomic<int> next{1};
+    int done = 0;
+    auto writeTime = [&](int t) {
+        int written = 0;
+        std::vector<std::string> skipped;
+        auto write = [&](const std::string& path, const std::string& text) {
+            std::string problem;
+            if (writeFileAtomic(path, text, &problem)) {
+                ++written;
+            } else {
+                skipped.push_back(problem.empty() ? path : problem);
+            }
+        };
+        const std::string folder = root + "/Time_" + std::to_string(t);
+        std::error_code folderError;
+        fs::create_directory(folder, folderError);
+        const LayeredModel& m = models[at(t - 1)];
         const std::string base = folder + "/MRS_Mod_Time_" + std::to_string(t);
-        write(base + ".mod", formatExportModel(kernel, model, request.version));
-        const SyntheticSounding sounding = synthesize(kernel, model);
+        write(base + ".mod", formatExportModel(kernel, m, request.version));
+        const SyntheticSounding sounding = synthesize(kernel, m);
         write(base + ".inp", formatExportSounding(kernel, sounding, request.version, request.when));
         if (records) {
             ExportNoise noise(request.seed, t);
@@ -325,13 +344,28 @@ ExportResult exportToMrs(const HydrusRun& run, const KernelMatrix& matrix,
                     makeExportRecord(kernel, sounding, k, request.noiseNv, noise);
                 std::string problem;
                 if (writeSyntheticRecord(base, k + 1, record, &problem, SampleLineStyle::Converter)) {
-                    ++result.filesWritten;
+                    ++written;
                 } else {
-                    result.skipped.push_back(problem);
+                    skipped.push_back(problem);
                 }
             }
         }
-        if (request.progress) request.progress(t, T);
+        std::lock_guard<std::mutex> guard(lock);
+        result.filesWritten += written;
+        result.skipped.insert(result.skipped.end(), skipped.begin(), skipped.end());
+        ++done;
+        if (request.progress) request.progress(done, T);
+    };
+    const int workers = std::max(1, std::min(request.threads > 0 ? request.threads
+                                                                 : static_cast<int>(std::thread::hardware_concurrency()),
+                                             T));
+    {
+        std::vector<std::jthread> pool;
+        for (int w = 0; w < workers; ++w) {
+            pool.emplace_back([&] {
+                for (int t = next++; t <= T; t = next++) writeTime(t);
+            });
+        }
     }
     std::string problem;
     if (!writeFileAtomic(request.indexPath, index, &problem)) {

@@ -116,8 +116,10 @@ struct ExportRequest {
     WritingTime when;       // date and time of the sounding files
     // Asked before an existing tree is cleaned; false cancels the export.
     std::function<bool()> confirm;
-    // Called after each print time (1 .. T).
+    // Called after each print time (done = 1 .. T), one call at a time.
     std::function<void(int done, int total)> progress;
+    // Worker threads writing the time steps (0: one per core). The files do not depend on it.
+    int threads = 0;
 };
 
 struct ExportResult {

@@ -234,15 +234,24 @@ TEST_F(ExportTree, LaterLayoutAndNoRecordsBelow100Hz) {
     EXPECT_EQ(sounding[1], "Loop:  1 - 100.0 x N  Date: 03.04.2025    Time: 09:07");
 }
 
-TEST_F(ExportTree, NoiseStaysInItsBandAndFollowsTheSeed) {
-    const HydrusRun run = exportRun(1);
+TEST_F(ExportTree, NoiseStaysInItsBandAndFollowsTheSeedWhateverTheThreads) {
+    const HydrusRun run = exportRun(5);
     const std::string a = scratchFolder("noise_a"), b = scratchFolder("noise_b");
     ExportRequest ra = request(a), rb = request(b);
     ra.noiseNv = rb.noiseNv = 10;
+    ra.threads = 1;
+    rb.threads = 3;
     ASSERT_EQ(exportToMrs(run, matrix, ra).outcome.code, 0);
     ASSERT_EQ(exportToMrs(run, matrix, rb).outcome.code, 0);
+    for (int t = 1; t <= 5; ++t) {
+        for (const char* ext : {".mod", ".inp", ".01", ".020"}) {
+            const std::string name = "/series/Time_" + std::to_string(t) + "/MRS_Mod_Time_" +
+                                     std::to_string(t) + ext;
+            EXPECT_EQ(*readWholeFile(a + name), *readWholeFile(b + name)) << name;
+        }
+    }
     const std::string record = *readWholeFile(a + "/series/Time_1/MRS_Mod_Time_1.05");
-    EXPECT_EQ(record, *readWholeFile(b + "/series/Time_1/MRS_Mod_Time_1.05"));
+    EXPECT_NE(record, *readWholeFile(a + "/series/Time_2/MRS_Mod_Time_2.05"));
     const std::vector<std::string> rows = lines(record);
     double lowest = 0, highest = 0;
     for (std::size_t i = 2; i < rows.size(); ++i) {

@@ -1,0 +1,1 @@
+mrs_add_bench(hydrus_export_bench SOURCES hydrus_export_bench.cpp LIBS mrshydcore)

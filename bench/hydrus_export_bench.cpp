@@ -1,0 +1,82 @@
+// "HYD->Brv" of a long simulation: 1000 print times of a 256-node profile (25 m, 10 cm
+// spacing) to 40-layer models, soundings and 20 record files each at 2000 Hz (h0 = 120
+// sample lines), 22 000 files in all. The point is that the export is bound by writing files.
+//   build/bench/hydrus_export_bench --benchmark_repetitions=3
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <unistd.h>
+
+#include "hydconv/core/hydrus_export.h"
+
+namespace fs = std::filesystem;
+using namespace mrs;
+using namespace mrs::hyd;
+
+namespace {
+
+HydrusRun longRun(int printTimes) {
+    HydrusRun run;
+    run.lengthUnit = "cm";
+    run.timeUnit = "days";
+    run.unitFactor = 100;
+    run.nodeCount = kMaxNodes;
+    for (int j = 0; j < kMaxNodes; ++j) run.nodeDepth.push_back(-10.0 * j);
+    for (int t = 0; t < printTimes; ++t) {
+        run.printTimes.push_back(0.5 * t);
+        std::vector<double> theta;
+        for (int j = 0; j < kMaxNodes; ++j) {
+            theta.push_back(0.1 + 0.2 / (1 + std::exp((j - 50.0 - 0.1 * t) / 10.0)));
+        }
+        run.thetaByTime.push_back(theta);
+    }
+    run.observationNodes = {50};
+    run.observationDepth = {run.nodeDepth[49]};
+    return run;
+}
+
+KernelMatrix smoothMatrix() {
+    KernelMatrix m;
+    m.loopType = 1;
+    m.loopSizeM = 100;
+    m.larmorHz = 2000;
+    for (int i = 0; i < kKernelGridSize; ++i) {
+        m.depthsM[static_cast<std::size_t>(i)] = 0.05 + i;
+        m.pulseMomentsAms[static_cast<std::size_t>(i)] = 1 + 100.0 * i;
+    }
+    for (int d = 0; d < kKernelGridSize; ++d) {
+        for (int j = 0; j < kKernelGridSize; ++j) {
+            const double q = m.pulseMomentsAms[static_cast<std::size_t>(j)];
+            const double z = m.depthsM[static_cast<std::size_t>(d)];
+            m.setKernel(d, j, std::polar(50.0 * std::sin(q / (200 * (z + 1))), z / 30));
+        }
+    }
+    return m;
+}
+
+void BM_ExportToMrs(benchmark::State& state) {
+    const HydrusRun run = longRun(static_cast<int>(state.range(0)));
+    const KernelMatrix matrix = smoothMatrix();
+    const fs::path dir =
+        fs::temp_directory_path() / ("mrs_hydrus_export_bench_" + std::to_string(::getpid()));
+    ExportRequest request;
+    request.indexPath = (dir / "series.bhm").string();
+    request.noiseNv = 5;
+    request.seed = 1;
+    request.confirm = [] { return true; };
+    int files = 0;
+    for (auto _ : state) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const ExportResult result = exportToMrs(run, matrix, request);
+        if (!result.outcome.ok() || !result.skipped.empty()) state.SkipWithError("export failed");
+        files = result.filesWritten;
+    }
+    state.counters["files"] = files;
+    state.counters["files/s"] = benchmark::Counter(files, benchmark::Counter::kIsIterationInvariantRate);
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_ExportToMrs)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
