@@ -5,7 +5,6 @@
 //   to-hydrus  PROJECT_DIR (--from-hydrus | --from-model | --from-results INDEX.bhm) FIT.in
 //              [--version 6.6|12]
 #include <cmath>
-#include <iostream>
 #include <ostream>
 #include <unistd.h>
 
@@ -126,17 +125,12 @@ int toMrs(const Command& self, const Options& o, std::ostream& out, std::ostream
                                : static_cast<std::uint32_t>(std::random_device{}());
     request.when = writingTimeNow();
     const std::string root = exportRoot(request.indexPath);
+    // The clean-up of an existing tree needs the confirmation: --yes (a batch tool asks no
+    // questions).
     request.confirm = [&]() {
         err << "All existing BREVANT data will be deleted (" << root << ")\n";
-        if (o.yes) return true;
-        if (!TerminalProgress::isTerminal(STDIN_FILENO)) {
-            err << "mrs hydrus: not confirmed; give --yes to clean the export tree\n";
-            return false;
-        }
-        err << "OK? [y/N] ";
-        std::string answer;
-        std::getline(std::cin, answer);
-        return answer == "y" || answer == "Y" || answer == "yes";
+        if (!o.yes) err << "mrs hydrus: not confirmed; give --yes to clean the export tree\n";
+        return o.yes;
     };
     TerminalProgress progress(out, {"HYD->Brv"}, TerminalProgress::isTerminal(STDOUT_FILENO));
     progress.setMaximum(0, run.printTimeCount());

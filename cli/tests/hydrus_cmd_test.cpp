@@ -42,6 +42,45 @@ TEST(HydrusCommand, ToHydrusFromTheSimulation) {
                            "/HYDRUS_to_Surfer/HYDRUS_to_Surfer.dat"));
 }
 
+// A kernel matrix of the example job (100 m circular loop, 2000 Hz, to 100 m and 10000 A-ms).
+std::string exampleMatrix(const std::string& folder) {
+    EXPECT_EQ(runMrs({"kernel", "--example", folder + "/job.qmc"}).code, 0);
+    const ToolRun run = runMrs({"kernel", folder + "/job.qmc", folder + "/loop.mrm", "--threads", "4"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    return folder + "/loop.mrm";
+}
+
+TEST(HydrusCommand, ToMrsWritesTheTreeAndAsksBeforeCleaning) {
+    const std::string project = copyProject("1infiltr", "to_mrs");
+    const std::string root = fs::path(project).parent_path().string();
+    const std::string matrix = exampleMatrix(root);
+    const std::string index = root + "/mrs/series.bhm";
+    ToolRun run = runMrs({"hydrus", "to-mrs", project, matrix, index, "--seed", "5", "--noise", "2"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("3 print times: 66 files written under " + root + "/mrs/series (Brevant 6.6)"),
+              std::string::npos)
+        << run.out;
+    const std::string first = *readWholeFile(root + "/mrs/series/Time_3/MRS_Mod_Time_3.07");
+    EXPECT_EQ(readWholeFile(index)->substr(0, 41), "   N   Time ( hours, )  Brevant files: 3\n");
+
+    // A second export over the tree is refused without confirmation, and nothing is deleted.
+    ASSERT_TRUE(writeFileAtomic(root + "/mrs/series/Time_1/MRS_Mod_Time_1.qov", "old"));
+    run = runMrs({"hydrus", "to-mrs", project, matrix, index, "--seed", "5", "--noise", "2"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("All existing BREVANT data will be deleted"), std::string::npos);
+    EXPECT_TRUE(fileExists(root + "/mrs/series/Time_1/MRS_Mod_Time_1.qov"));
+    run = runMrs({"hydrus", "to-mrs", project, matrix, index, "--seed", "5", "--noise", "2",
+                  "--yes", "--version", "12"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_FALSE(fileExists(root + "/mrs/series/Time_1/MRS_Mod_Time_1.qov"));
+    // The same seed gives the same noise.
+    EXPECT_EQ(*readWholeFile(root + "/mrs/series/Time_3/MRS_Mod_Time_3.07"), first);
+
+    run = runMrs({"hydrus", "to-mrs", project, root + "/none.mrm", index});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("Could not Open File: " + root + "/none.mrm"), std::string::npos);
+}
+
 TEST(HydrusCommand, RefusalsAndUsage) {
     const std::string project = copyProject("phydrus_example", "refusals");
     ToolRun run = runMrs({"hydrus", "to-hydrus", project, "--from-model", project + "/Fit.in"});
