@@ -23,6 +23,9 @@ const std::vector<Command>& commands() {
          cmdProcess},
         {"plot", "mrs plot RESULTS.qov OUT.png|OUT.svg|OUT.pdf [--size WxH] [--kinds 5,6,24,21,3,22]",
          "draw the graphs of an inversion result (with its .qid) into one picture", cmdPlot},
+        {"invert-series", "mrs invert-series INDEX.bhm MATRIX.mrm [PARAMS.qin] [--jobs N]",
+         "invert the sounding of every time step of a HYDRUS export tree, on worker threads",
+         cmdInvertSeries},
         {"hydrus",
          "mrs hydrus to-mrs PROJECT_DIR MATRIX.mrm INDEX.bhm [--version 6.6|12] [--noise NV] "
          "[--seed N] [--yes] | mrs hydrus compare PROJECT_DIR INDEX.bhm [--ztop M --zbot M] [--version 6.6|12] | "

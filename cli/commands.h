@@ -38,6 +38,7 @@ int cmdInvert(const Args& args, std::ostream& out, std::ostream& err);
 int cmdProcess(const Args& args, std::ostream& out, std::ostream& err);
 int cmdPlot(const Args& args, std::ostream& out, std::ostream& err);
 int cmdHydrus(const Args& args, std::ostream& out, std::ostream& err);
+int cmdInvertSeries(const Args& args, std::ostream& out, std::ostream& err);
 int cmdModel(const Args& args, std::ostream& out, std::ostream& err);
 int cmdDemo(const Args& args, std::ostream& out, std::ostream& err);
 

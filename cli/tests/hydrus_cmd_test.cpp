@@ -1,5 +1,6 @@
 // mrs hydrus compare and to-hydrus on a copy of a HYDRUS example project.
 #include <filesystem>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,70 @@ TEST(HydrusCommand, ToMrsWritesTheTreeAndAsksBeforeCleaning) {
     run = runMrs({"hydrus", "to-mrs", project, root + "/none.mrm", index});
     EXPECT_EQ(run.code, 2);
     EXPECT_NE(run.err.find("Could not Open File: " + root + "/none.mrm"), std::string::npos);
+}
+
+// The water columns printed by compare: (MRS, HYDRUS) per result time.
+std::vector<std::pair<double, double>> waterColumns(const std::string& out) {
+    std::vector<std::pair<double, double>> columns;
+    std::istringstream in(out.substr(out.find(" N  time      V-Brevant")));
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line) && line.rfind(" ", 0) == 0 && line.find('=') == std::string::npos) {
+        std::istringstream row(line);
+        double n, time, mrs, hydrus;
+        if (row >> n >> time >> mrs >> hydrus) columns.push_back({mrs, hydrus});
+    }
+    return columns;
+}
+
+// HYDRUS -> synthetic soundings -> inversion -> comparison: the inverted water columns follow
+// the simulated ones as the infiltration front moves down.
+TEST(HydrusCommand, RoundTripThroughTheInversion) {
+    const std::string project = copyProject("1infiltr", "round_trip");
+    const std::string root = fs::path(project).parent_path().string();
+    const std::string matrix = exampleMatrix(root);
+    const std::string index = root + "/mrs/series.bhm";
+    ToolRun run = runMrs({"hydrus", "to-mrs", project, matrix, index, "--seed", "1"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    run = runMrs({"invert-series", index, matrix, "--jobs", "3"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("3 of 3 soundings inverted"), std::string::npos) << run.out;
+    run = runMrs({"hydrus", "compare", project, index});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto columns = waterColumns(run.out);
+    ASSERT_EQ(columns.size(), 3u) << run.out;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        EXPECT_NEAR(columns[i].first, columns[i].second, 0.12 * columns[i].second) << i;
+        if (i > 0) {
+            EXPECT_GT(columns[i].first - columns[i - 1].first, 150) << i;
+        }
+    }
+    EXPECT_TRUE(fileExists(root + "/mrs/series/All_zud/MRS_Mod_Time_3.qov"));
+    EXPECT_TRUE(fileExists(root + "/mrs/series/Brevant_to_Surfer/Volume_to_Grapher.dat"));
+}
+
+TEST(HydrusCommand, InvertSeriesReportsFailedSteps) {
+    const std::string project = copyProject("1infiltr", "series_failure");
+    const std::string root = fs::path(project).parent_path().string();
+    const std::string matrix = exampleMatrix(root);
+    const std::string index = root + "/mrs/series.bhm";
+    ASSERT_EQ(runMrs({"hydrus", "to-mrs", project, matrix, index}).code, 0);
+    // Time step 2 loses its records.
+    for (int k = 1; k <= 20; ++k) {
+        fs::remove(root + "/mrs/series/Time_2/MRS_Mod_Time_2.0" + std::to_string(k));
+    }
+    ToolRun run = runMrs({"invert-series", index, matrix});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.out.find("2 of 3 soundings inverted, 1 failed"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("Time_2: ERROR 2. Not enough data for inversion"), std::string::npos)
+        << run.err;
+    EXPECT_TRUE(fileExists(root + "/mrs/series/Time_3/MRS_Mod_Time_3.qov"));
+
+    ASSERT_TRUE(writeFileAtomic(index, "   N   Time ( days )  Brevant files: 1\n   1  0.0  ../x.mod\n"));
+    run = runMrs({"invert-series", index, matrix});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("Model file name '../x.mod' of the index file leaves its Time folder"),
+              std::string::npos);
 }
 
 TEST(HydrusCommand, RefusalsAndUsage) {
