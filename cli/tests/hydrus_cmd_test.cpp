@@ -6,6 +6,7 @@
 
 #include "mrs/file_io.h"
 #include "mrs/text_format.h"
+#include "mrs/text_reader.h"
 #include "tool_run.h"
 
 namespace mrs::cli {
@@ -120,6 +121,37 @@ TEST(HydrusCommand, RoundTripThroughTheInversion) {
     }
     EXPECT_TRUE(fileExists(root + "/mrs/series/All_zud/MRS_Mod_Time_3.qov"));
     EXPECT_TRUE(fileExists(root + "/mrs/series/Brevant_to_Surfer/Volume_to_Grapher.dat"));
+}
+
+// "Brv->HYD": the first inverted profile becomes the initial condition of PROFILE.DAT and the
+// MRS series at the observation nodes the data of Fit.in.
+TEST(HydrusCommand, ToHydrusFromTheResults) {
+    const std::string project = copyProject("evapor", "from_results");
+    const std::string root = fs::path(project).parent_path().string();
+    const std::string matrix = exampleMatrix(root);
+    const std::string index = root + "/mrs/series.bhm";
+    ASSERT_EQ(runMrs({"hydrus", "to-mrs", project, matrix, index, "--seed", "2"}).code, 0);
+    ToolRun run = runMrs({"hydrus", "to-hydrus", project, "--from-results", index,
+                          project + "/Fit.in"});
+    // Without inverted soundings there are no results to write.
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.err, "Could not Open File: " + root + "/mrs/series/Time_1/MRS_Mod_Time_1.qov\n");
+    ASSERT_EQ(runMrs({"invert-series", index, matrix}).code, 0);
+    const std::string profileBefore = *readWholeFile(project + "/PROFILE.DAT");
+    run = runMrs({"hydrus", "to-hydrus", project, "--from-results", index, project + "/Fit.in"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("/Fit.in: 10 observations written"), std::string::npos) << run.out;
+    const std::string profile = *readWholeFile(project + "/PROFILE.DAT");
+    EXPECT_NE(profile, profileBefore);
+    // Node 1 (0 cm) of the older layout: water content of the first inverted layer in place of h.
+    const std::string node1 = profile.substr(profile.find("\n  1  ") + 1, 40);
+    EXPECT_EQ(node1.substr(0, 20), "  1  0.000000e+000  ");
+    // The 10 cm soil column reaches no 0.5 m layer of the MRS models, so the soundings carry no
+    // signal, the inversion finds no water and the floor thr + 0.001 (thr = 0.095) applies.
+    EXPECT_DOUBLE_EQ(toDouble(node1.substr(20, 13)), 0.096);
+    const std::string fit = *readWholeFile(project + "/Fit.in");
+    EXPECT_NE(fit.find("\n   10     100     1\n"), std::string::npos);
+    EXPECT_NE(fit.find("   0.100000      "), std::string::npos);
 }
 
 TEST(HydrusCommand, InvertSeriesReportsFailedSteps) {
