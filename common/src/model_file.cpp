@@ -114,6 +114,23 @@ std::string formatConverterModelFile(const ModelFile& file) {
     return out;
 }
 
+std::string formatClassicConverterModelFile(const ModelFile& file) {
+    std::string out;
+    for (int t : file.timing.ms) appendC(out, " %4i", t);
+    out += "\n";
+    out += "   0   0.00   0.00  0.0   0.00    0.00  0   0.00\n";
+    const std::size_t layers = std::min<std::size_t>(file.model.layers.size(), kModelFileLayers);
+    appendC(out, " %3i  %3i  %6.1f  0     0.00  0  0.00000\n", static_cast<int>(layers),
+            file.pulseCount, file.qmaxAms);
+    for (std::size_t j = 0; j < layers; ++j) {
+        const WaterLayer& l = file.model.layers[j];
+        appendModelLayerLine(out, l.topM, l.bottomM, l.water, l.t2StarS, l.dfHz, l.t1S, true);
+    }
+    out += file.noisePath + "\n";
+    out += "Model: " + file.comment + "\n";
+    return out;
+}
+
 bool writeModelFile(const std::string& path, const ModelFile& file, std::string* error,
                     ModelLayout layout) {
     if (std::string problem = modelFileProblem(file); !problem.empty()) {

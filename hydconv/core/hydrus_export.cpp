@@ -175,7 +175,8 @@ std::string formatExportModel(const ExportKernel& kernel, const LayeredModel& mo
     }
     file.noisePath = "c:";
     file.comment = "HYDRUS provided water content data";
-    return version == ModelVersion::V12 ? formatConverterModelFile(file) : formatModelFile(file);
+    return version == ModelVersion::V12 ? formatConverterModelFile(file)
+                                        : formatClassicConverterModelFile(file);
 }
 
 std::string formatExportSounding(const ExportKernel& kernel, const SyntheticSounding& sounding,

@@ -7,6 +7,7 @@
 
 #include "hydrus_fixtures.h"
 #include "mrs/file_io.h"
+#include "mrs/model_file.h"
 #include "mrs/record_file.h"
 #include "mrs/text_reader.h"
 
@@ -161,13 +162,22 @@ TEST_F(ExportTree, FilesOfTheClassicLayout) {
 
     const std::vector<std::string> model = lines(*readWholeFile(base + ".mod"));
     ASSERT_EQ(model.size(), 3u + 40u + 2u);
-    EXPECT_EQ(model[0], "  240    40   240    20    40   240     0     0 ");
-    EXPECT_EQ(model[2], "40 20   3961.0  0     0.00  0  0.00000");
+    EXPECT_EQ(model[0], "  240   40  240   20   40  240    0    0");
+    EXPECT_EQ(model[1], "   0   0.00   0.00  0.0   0.00    0.00  0   0.00");
+    EXPECT_EQ(model[2], "  40   20  3961.0  0     0.00  0  0.00000");
     // Layer 1 (0 .. 0.5 m): node 0 only (the node at 0.5 m starts the next layer).
-    EXPECT_EQ(model[3], " 0.0  0.5 0.1100 0.2000 0.000 0.4000");
+    EXPECT_EQ(model[3], " 0.0  0.5 0.1100 0.2000 0.000 0.4000 ");
+    EXPECT_EQ(model[43], "c:");
     EXPECT_EQ(model[44], "Model: HYDRUS provided water content data");
     // Layers below the 12 m profile keep 0.
-    EXPECT_EQ(model[42], "19.5 20.0 0.0000 0.2000 0.000 0.4000");
+    EXPECT_EQ(model[42], "19.5 20.0 0.0000 0.2000 0.000 0.4000 ");
+    // The modelling program reads it as one of its own model files.
+    std::string error;
+    std::optional<ModelFile> back = parseModelFile(*readWholeFile(base + ".mod"), &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->model.layers.size(), 40u);
+    EXPECT_EQ(back->timing.ms[0], 240);
+    EXPECT_EQ(back->qmaxAms, 3961.0);
 
     const std::vector<std::string> sounding = lines(*readWholeFile(base + ".inp"));
     ASSERT_EQ(sounding.size(), 5u + 20u);

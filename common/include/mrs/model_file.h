@@ -93,6 +93,12 @@ struct ModelFile {
 std::string formatModelFile(const ModelFile& file);
 // The converter layout's text (header, layer count, n, qmin, qmax, layers, path, comment).
 std::string formatConverterModelFile(const ModelFile& file);
+// The classic layout as the HYDRUS converter writes it (its version 6.6): the same values
+// and tokens as the modelling layout, read back by the same reader, spaced differently:
+// line 1 the eight timing values " %4i", line 2 fixed zeros, line 3
+// " %3i  %3i  %6.1f  0     0.00  0  0.00000" with the layer count, n and Qmax, layer lines
+// ending in a blank.
+std::string formatClassicConverterModelFile(const ModelFile& file);
 // One layer line "%4.1f %4.1f %3.4f %3.4f %3.3f %3.4f" (+ " " when trailingBlank) and "\n",
 // with the six values in the units given (the converter layout writes per cent and ms).
 void appendModelLayerLine(std::string& out, double top, double bottom, double water,
