@@ -14,8 +14,8 @@ namespace mrs::hyd {
 
 inline constexpr int kMaxResultTimes = 4096;
 
-// Layout of the model and results files: that of the classic inversion program ("Brevant
-// 6.6") or of the later one ("Brevant 12.x").
+// Layout of the model and results files, as the converter's version buttons choose it:
+// "Brevant 6.6" or "Brevant 12.x".
 enum class ModelVersion { V66, V12 };
 
 struct ResultSeries {
