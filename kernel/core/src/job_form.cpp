@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "mrs/edit_number.h"
+#include "mrs/kernel/loop_outline.h"
 #include "mrs/text_format.h"
 #include "mrs/text_reader.h"
 
@@ -32,9 +33,6 @@ constexpr const char* PulseMoment = "Max. pulse moment is wrong (50A-ms < durati
 constexpr const char* FirstBottom = "Bottom of the first layer is wrong (depth > 0.04m)";
 constexpr const char* Resistivity = "Resistivity is wrong (0.1ohm-m < R < 1.e4ohm-m)";
 constexpr const char* Thickness = "Thickness of conductive layers is wrong (thickness > 0.1m)";
-constexpr const char* TxType = "Select Tx loop";
-constexpr const char* TxSize = "Tx size is wrong (0.1m < size < 500m)";
-constexpr const char* TxTurns = "Tx number of turns is wrong (1 < turns < 50000)";
 // The window's layer counter keeps 1 to 6 rows; this guards callers that fill the form
 // themselves.
 constexpr const char* LayerCount = "Number of layers is wrong (1 <= layers <= 6)";
@@ -185,9 +183,9 @@ JobCheck ValidateJob(JobForm& form, KernelJob& job) {
 
     // Only the four loop shapes exist; any other type read from a file counts as no loop.
     const int txType = truncToInt(form.transmitter[LoopSpec::Type]);
-    if (txType < 1 || txType > 4) return {msg::TxType};
-    if (!within(form.transmitter[LoopSpec::Size], 0.1, 500)) return {msg::TxSize};
-    if (!within(form.transmitter[LoopSpec::Turns], 1, 50000)) return {msg::TxTurns};
+    if (txType < 1 || txType > 4) return {kSelectTxLoopMessage};
+    if (!within(form.transmitter[LoopSpec::Size], kMinLoopSizeM, kMaxLoopSizeM)) return {kTxSizeMessage};
+    if (!within(form.transmitter[LoopSpec::Turns], kMinTurns, kMaxTurns)) return {kTxTurnsMessage};
 
     // Gathering works on copies and commits only at the end, so that the one conversion it
     // may still meet (the bottom of a single layer) leaves everything unchanged.

@@ -128,7 +128,7 @@ std::string validateLoopDialog(const LoopDialogForm& form, LoopSpec& working, Lo
     for (std::size_t i = 0; i < kLoopTypeItems.size(); ++i) {
         if (form.CBTx == kLoopTypeItems[i]) type = static_cast<int>(i) + 1;
     }
-    if (type == 0) return "Select Tx loop";
+    if (type == 0) return kSelectTxLoopMessage;
     working[LoopSpec::Type] = type;
 
     struct Check {
@@ -138,10 +138,10 @@ std::string validateLoopDialog(const LoopDialogForm& form, LoopSpec& working, Lo
         const char* message;
     };
     const Check checks[] = {
-        {form.ETxSize, LoopSpec::Size, 0.1, 500, "Tx size is wrong (0.1m < size < 500m)"},
+        {form.ETxSize, LoopSpec::Size, kMinLoopSizeM, kMaxLoopSizeM, kTxSizeMessage},
         {form.ETxDirect, LoopSpec::Azimuth, -360, 360,
          "Tx azimuth is wrong (-360\u00b0 < azimuth < 360\u00b0)"},
-        {form.ETxTurns, LoopSpec::Turns, 1, 50000, "Tx number of turns is wrong (1 < turns < 50000)"},
+        {form.ETxTurns, LoopSpec::Turns, kMinTurns, kMaxTurns, kTxTurnsMessage},
         {form.ETxLSepar, LoopSpec::Separation, -1000, 1000,
          "Tx: separation between the parts of 8 is wrong (-1000m < separation < 1000m)"},
     };

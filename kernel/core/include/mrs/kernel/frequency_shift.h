@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "mrs/kernel/kernel_constants.h"
+#include "mrs/kernel/kernel_job.h"
 
 namespace mrs::kernel {
 
-inline constexpr int kShiftTableSize = 21;  // zone count, then ten (q, f) rows (FrequencyShiftTable)
-inline constexpr int kMaxShiftZones = 9;
+inline constexpr int kShiftTableSize = static_cast<int>(FrequencyShiftTable::Count);
+inline constexpr int kMaxShiftZones = FrequencyShiftTable::MaxZones;
 
 // dw_j = 2 pi (f(q_j) - f_L) with f interpolated linearly between the table rows and
 // extrapolated along the first or last segment. A zone count of 0 gives all zeros. A count

@@ -43,6 +43,14 @@ struct AxisRange {
 };
 AxisRange outlineAxisRange(const std::vector<MapPoint>& dots);
 
+// Checks of a transmitter loop shared by the loop dialog and the job's validation: bounds
+// (inclusive) and messages.
+inline constexpr double kMinLoopSizeM = 0.1, kMaxLoopSizeM = 500;
+inline constexpr double kMinTurns = 1, kMaxTurns = 50000;
+inline constexpr const char* kSelectTxLoopMessage = "Select Tx loop";
+inline constexpr const char* kTxSizeMessage = "Tx size is wrong (0.1m < size < 500m)";
+inline constexpr const char* kTxTurnsMessage = "Tx number of turns is wrong (1 < turns < 50000)";
+
 // The items of the type combo of the loop dialog, in order (codes 1..4), then an empty item.
 inline constexpr std::array<const char*, 4> kLoopTypeItems = {
     "circular (type 1)", "square (type 2)", "eight (type 3)", "eight square (type 4)"};
