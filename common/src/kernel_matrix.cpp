@@ -10,25 +10,14 @@
 namespace mrs {
 namespace {
 
-// pi as the kernel computation uses it.
-constexpr double kPi = 3.1415926536;
-
 bool fail(std::string* out, const std::string& text) {
     if (out) *out = text;
     return false;
 }
 
-// Phase in degrees of a kernel value: atan(Im/Re), shifted by pi for Re < 0, +-90 degrees
-// for Re = 0. The result lies in (-90, 270].
+// Phase in degrees of a kernel value; the result lies in (-90, 270].
 double phaseDegrees(std::complex<double> v) {
-    double phase;
-    if (v.real() != 0.0) {
-        phase = std::atan(v.imag() / v.real());
-        if (v.real() < 0.0) phase += kPi;
-    } else {
-        phase = v.imag() >= 0.0 ? kPi / 2.0 : -kPi / 2.0;
-    }
-    return phase * 180.0 / kPi;
+    return kernelPhase(v.real(), v.imag()) * 180.0 / kKernelPi;
 }
 
 bool writeDerived(const std::string& matrixName, const char* ext, const std::string& text,
@@ -140,6 +129,14 @@ std::optional<KernelMatrix> readMatrix(const std::string& path, std::string* err
 }
 
 }  // namespace
+
+double kernelPhase(double re, double im) {
+    if (re != 0.0) {
+        double phase = std::atan(im / re);
+        return re < 0.0 ? phase + kKernelPi : phase;
+    }
+    return im >= 0.0 ? kKernelPi / 2.0 : -kKernelPi / 2.0;
+}
 
 int scaledKernelValue(double value) { return truncToInt(10000.0 * value); }
 

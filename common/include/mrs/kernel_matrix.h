@@ -24,6 +24,13 @@ struct SectionRow {
     double resistivityOhmM = 0.0;
 };
 
+// pi as the kernel computation and its files use it (ten decimals, not full precision).
+inline constexpr double kKernelPi = 3.1415926536;
+
+// Phase (radians) of a kernel value by the rule of the kernel and its signal file:
+// atan(Im/Re), plus pi when Re < 0; +-pi/2 when Re = 0 (Im = 0 gives +pi/2).
+double kernelPhase(double re, double im);
+
 // trunc(10000 x value), saturated to the int range.
 int scaledKernelValue(double value);
 

@@ -5,14 +5,6 @@
 
 namespace mrs::kernel {
 
-double kernelPhase(double re, double im) {
-    if (re != 0.0) {
-        double phase = std::atan(im / re);
-        return re < 0.0 ? phase + kPi : phase;
-    }
-    return im >= 0.0 ? kPi / 2.0 : -kPi / 2.0;
-}
-
 DepthGrid depthGrid(double signedMaxDepthM) {
     DepthGrid g;
     if (signedMaxDepthM > 0.0) {

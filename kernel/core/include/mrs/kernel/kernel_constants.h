@@ -3,21 +3,22 @@
 // procedure; everything derived from pi here uses this value.
 #pragma once
 
+#include "emfield.h"
+#include "mrs/kernel_matrix.h"
+
 namespace mrs::kernel {
 
-inline constexpr double kPi = 3.1415926536;
+inline constexpr double kPi = mrs::kKernelPi;
 inline constexpr double kGammaProton = 267519700.0;  // rad / (s T)
 inline constexpr double kMu0 = 4.0 * kPi * 1e-7;     // T m / A
 inline constexpr double kDegToRad = kPi / 180.0;
 
-inline constexpr int kGridNodes = 100;    // pulse moments and depths of the matrix
-inline constexpr int kRadii = 75;         // receiver points per ray
+inline constexpr int kGridNodes = mrs::kKernelGridSize;  // pulse moments and depths
+inline constexpr int kRadii = EMFIELD_MAX_RECEIVERS;  // receiver points per ray
 inline constexpr int kMaxAngles = 61;     // angles of the polar grid (eights)
-inline constexpr int kFieldBlockWords = 1182;
-inline constexpr int kPathBufferLength = 512;
+inline constexpr int kFieldBlockWords = EMFIELD_BLOCK_WORDS;
+inline constexpr int kPathBufferLength = EMFIELD_PATH_CHARS;
 
-// Four-quadrant phase by the rule used throughout the kernel: atan(Im/Re), plus pi when
-// Re < 0; +-pi/2 when Re = 0 (sign of Im, with Im = 0 giving +pi/2).
-double kernelPhase(double re, double im);
+using mrs::kernelPhase;  // the four-quadrant phase rule of the kernel (kernel_matrix.h)
 
 }  // namespace mrs::kernel
