@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "hydconv/core/hydrus_export.h"
+#include "mrs/hydconv/hydrus_export.h"
 
 namespace fs = std::filesystem;
 using namespace mrs;

@@ -4,7 +4,7 @@
 //   build/bench/inversion_bench --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
-#include "inversion/core/inversion.h"
+#include "mrs/inversion/inversion.h"
 #include "synthetic_inversion.h"
 
 using namespace mrs;

@@ -3,8 +3,8 @@
 // of a sounding with random noise, as one press of "Make" computes them (files not written).
 #include <benchmark/benchmark.h>
 
-#include "modelling/core/model_settings.h"
-#include "modelling/core/synthesis.h"
+#include "mrs/modelling/model_settings.h"
+#include "mrs/modelling/synthesis.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "inversion/core/signal_filters.h"
-#include "inversion/core/sounding_processing.h"
+#include "mrs/inversion/signal_filters.h"
+#include "mrs/inversion/sounding_processing.h"
 #include "mrs/notch_filter.h"
 #include "synthetic_records.h"
 

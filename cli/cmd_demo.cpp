@@ -8,10 +8,10 @@
 #include <set>
 
 #include "commands.h"
-#include "inversion/core/run_driver.h"
-#include "inversion/core/run_parameters.h"
-#include "modelling/core/model_settings.h"
-#include "modelling/core/synthesis.h"
+#include "mrs/inversion/run_driver.h"
+#include "mrs/inversion/run_parameters.h"
+#include "mrs/modelling/model_settings.h"
+#include "mrs/modelling/synthesis.h"
 #include "mrs/file_io.h"
 #include "mrs/graphs/graph_model.h"
 #include "mrs/kernel/field_library.h"

@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include "commands.h"
-#include "hydconv/core/hydrus_export.h"
-#include "hydconv/core/hydrus_rewrite.h"
-#include "hydconv/core/hydrus_run.h"
-#include "hydconv/core/result_series.h"
+#include "mrs/hydconv/hydrus_export.h"
+#include "mrs/hydconv/hydrus_rewrite.h"
+#include "mrs/hydconv/hydrus_run.h"
+#include "mrs/hydconv/result_series.h"
 #include "mrs/file_io.h"
 #include "mrs/kernel_matrix.h"
 #include "mrs/text_format.h"

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include "commands.h"
-#include "inversion/core/result_files.h"
-#include "inversion/core/run_driver.h"
-#include "inversion/core/run_parameters.h"
+#include "mrs/inversion/result_files.h"
+#include "mrs/inversion/run_driver.h"
+#include "mrs/inversion/run_parameters.h"
 #include "mrs/file_io.h"
 #include "terminal_progress.h"
 

@@ -10,9 +10,9 @@
 #include <unistd.h>
 
 #include "commands.h"
-#include "hydconv/core/result_series.h"
-#include "inversion/core/run_driver.h"
-#include "inversion/core/run_parameters.h"
+#include "mrs/hydconv/result_series.h"
+#include "mrs/inversion/run_driver.h"
+#include "mrs/inversion/run_parameters.h"
 #include "mrs/file_io.h"
 #include "mrs/paths.h"
 #include "mrs/text_format.h"

@@ -7,9 +7,9 @@
 #include <ostream>
 
 #include "commands.h"
-#include "modelling/core/model_paths.h"
-#include "modelling/core/model_settings.h"
-#include "modelling/core/synthesis.h"
+#include "mrs/modelling/model_paths.h"
+#include "mrs/modelling/model_settings.h"
+#include "mrs/modelling/synthesis.h"
 #include "mrs/file_io.h"
 #include "mrs/kernel_matrix.h"
 #include "mrs/model_file.h"

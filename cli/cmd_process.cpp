@@ -4,8 +4,8 @@
 #include <ostream>
 
 #include "commands.h"
-#include "inversion/core/run_parameters.h"
-#include "inversion/core/sounding_processing.h"
+#include "mrs/inversion/run_parameters.h"
+#include "mrs/inversion/sounding_processing.h"
 #include "mrs/file_io.h"
 #include "mrs/paths.h"
 #include "mrs/record_file.h"

@@ -1,4 +1,4 @@
-#include "hydconv/core/converter_settings.h"
+#include "mrs/hydconv/converter_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "hydconv/core/hydrus_export.h"
+#include "mrs/hydconv/hydrus_export.h"
 
 #include <cmath>
 #include <filesystem>

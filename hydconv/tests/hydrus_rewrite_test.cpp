@@ -1,4 +1,4 @@
-#include "hydconv/core/hydrus_rewrite.h"
+#include "mrs/hydconv/hydrus_rewrite.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "hydconv/core/hydrus_run.h"
+#include "mrs/hydconv/hydrus_run.h"
 
 #include <cstdlib>
 #include <filesystem>

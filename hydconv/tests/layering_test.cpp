@@ -1,4 +1,4 @@
-#include "hydconv/core/layering.h"
+#include "mrs/hydconv/layering.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "hydconv/core/result_series.h"
+#include "mrs/hydconv/result_series.h"
 
 #include <cmath>
 #include <filesystem>

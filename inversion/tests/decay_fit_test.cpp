@@ -1,4 +1,4 @@
-#include "inversion/core/decay_fit.h"
+#include "mrs/inversion/decay_fit.h"
 
 #include <cmath>
 #include <complex>

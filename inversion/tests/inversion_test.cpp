@@ -1,4 +1,4 @@
-#include "inversion/core/inversion.h"
+#include "mrs/inversion/inversion.h"
 
 #include <cmath>
 #include <cstdio>

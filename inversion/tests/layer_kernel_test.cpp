@@ -1,4 +1,4 @@
-#include "inversion/core/layer_kernel.h"
+#include "mrs/inversion/layer_kernel.h"
 
 #include <cmath>
 #include <filesystem>

@@ -1,11 +1,11 @@
-#include "inversion/core/processing_files.h"
+#include "mrs/inversion/processing_files.h"
 
 #include <filesystem>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include "inversion/core/run_parameters.h"
+#include "mrs/inversion/run_parameters.h"
 #include "mrs/file_io.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "inversion/core/run_driver.h"
+#include "mrs/inversion/run_driver.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "inversion/core/result_files.h"
+#include "mrs/inversion/result_files.h"
 #include "mrs/file_io.h"
 #include "mrs/paths.h"
 #include "synthetic_inversion.h"

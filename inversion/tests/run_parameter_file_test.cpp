@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "inversion/core/run_driver.h"
-#include "inversion/core/run_parameters.h"
+#include "mrs/inversion/run_driver.h"
+#include "mrs/inversion/run_parameters.h"
 
 namespace fs = std::filesystem;
 

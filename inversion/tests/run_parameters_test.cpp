@@ -1,4 +1,4 @@
-#include "inversion/core/run_parameters.h"
+#include "mrs/inversion/run_parameters.h"
 
 #include <filesystem>
 #include <fstream>

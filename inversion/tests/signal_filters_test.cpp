@@ -1,4 +1,4 @@
-#include "inversion/core/signal_filters.h"
+#include "mrs/inversion/signal_filters.h"
 
 #include <cmath>
 #include <complex>

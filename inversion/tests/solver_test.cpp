@@ -1,4 +1,4 @@
-#include "inversion/core/solver.h"
+#include "mrs/inversion/solver.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "inversion/core/sounding_processing.h"
+#include "mrs/inversion/sounding_processing.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "inversion/core/processing_files.h"
+#include "mrs/inversion/processing_files.h"
 #include "mrs/file_io.h"
 #include "synthetic_records.h"
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <random>
 
-#include "inversion/core/layer_kernel.h"
+#include "mrs/inversion/layer_kernel.h"
 
 namespace mrs::testing {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "inversion/core/inversion.h"
-#include "inversion/core/sounding_processing.h"
+#include "mrs/inversion/inversion.h"
+#include "mrs/inversion/sounding_processing.h"
 #include "mrs/kernel_matrix.h"
 
 namespace mrs::testing {

@@ -1,10 +1,10 @@
-#include "modelling/core/forward_model.h"
+#include "mrs/modelling/forward_model.h"
 
 #include <cmath>
 
 #include <gtest/gtest.h>
 
-#include "modelling/core/model_settings.h"
+#include "mrs/modelling/model_settings.h"
 #include "mrs/text_reader.h"
 #include "test_kernels.h"
 

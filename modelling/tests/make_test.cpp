@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "inversion/core/sounding_processing.h"
-#include "modelling/core/model_settings.h"
-#include "modelling/core/synthesis.h"
+#include "mrs/inversion/sounding_processing.h"
+#include "mrs/modelling/model_settings.h"
+#include "mrs/modelling/synthesis.h"
 #include "mrs/file_io.h"
 #include "mrs/record_file.h"
 #include "test_kernels.h"

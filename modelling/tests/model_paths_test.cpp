@@ -1,4 +1,4 @@
-#include "modelling/core/model_paths.h"
+#include "mrs/modelling/model_paths.h"
 
 #include <filesystem>
 #include <unistd.h>

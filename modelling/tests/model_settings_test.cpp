@@ -1,4 +1,4 @@
-#include "modelling/core/model_settings.h"
+#include "mrs/modelling/model_settings.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "modelling/core/synthesis.h"
+#include "mrs/modelling/synthesis.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "modelling/core/model_settings.h"
+#include "mrs/modelling/model_settings.h"
 #include "mrs/record_file.h"
 #include "test_kernels.h"
 

@@ -1,0 +1,380 @@
+#include "mrs/hydconv/hydrus_export.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "mrs/file_io.h"
+#include "mrs/model_file.h"
+#include "mrs/paths.h"
+#include "mrs/text_format.h"
+#include "mrs/text_reader.h"
+
+namespace mrs::hyd {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+int nearestInt(double x) { return truncToInt(std::floor(x + 0.5)); }
+
+// Scaled kernel values of one depth interpolated to pulse moment q: the grid moment among
+// Q_2 .. Q_99 nearest to q (the first on ties), then linearly towards q's side.
+void interpolateInQ(const KernelMatrix& m, double q, std::array<double, kKernelGridSize>& re,
+                    std::array<double, kKernelGridSize>& im) {
+    const auto& Q = m.pulseMomentsAms;
+    int j = 1;
+    for (int i = 2; i <= 98; ++i) {
+        if (std::fabs(q - Q[at(i)]) < std::fabs(q - Q[at(j)])) j = i;
+    }
+    int lo = j, hi = j;
+    if (q > Q[at(j)]) hi = j + 1;
+    if (q < Q[at(j)]) lo = j - 1;
+    const double span = Q[at(hi)] - Q[at(lo)];
+    const double w = (lo == hi || span == 0) ? 0.0 : (q - Q[at(lo)]) / span;
+    for (int d = 0; d < kKernelGridSize; ++d) {
+        const double rl = m.re[at(KernelMatrix::index(d, lo))];
+        const double rh = m.re[at(KernelMatrix::index(d, hi))];
+        const double il = m.im[at(KernelMatrix::index(d, lo))];
+        const double ih = m.im[at(KernelMatrix::index(d, hi))];
+        re[at(d)] = rl + (rh - rl) * w;
+        im[at(d)] = il + (ih - il) * w;
+    }
+}
+
+// Trapezoidal integral over a layer from a to b (dm) of values on the depth nodes t (dm):
+// the grid nodes from the last one not deeper than a to the first one not shallower than b,
+// the two ends moved to a and b with linearly interpolated values.
+double integrateLayer(const std::array<double, kKernelGridSize>& t,
+                      const std::array<double, kKernelGridSize>& k, double a, double b) {
+    auto firstAtOrBelow = [&](double z, int fallback) {
+        for (int i = 1; i < kKernelGridSize; ++i) {
+            if (t[at(i)] >= z) return i - 1;
+        }
+        return fallback;
+    };
+    const int f = firstAtOrBelow(a, 0);
+    const int e = firstAtOrBelow(b, kKernelGridSize - 2);
+    auto valueAt = [&](int i, double z) {
+        const double span = t[at(i + 1)] - t[at(i)];
+        if (span == 0) return k[at(i)];
+        return k[at(i)] + (k[at(i + 1)] - k[at(i)]) * (z - t[at(i)]) / span;
+    };
+    double sum = 0;
+    for (int i = f; i <= e; ++i) {
+        const double z0 = i == f ? a : t[at(i)];
+        const double k0 = i == f ? valueAt(f, a) : k[at(i)];
+        const double z1 = i == e ? b : t[at(i + 1)];
+        const double k1 = i == e ? valueAt(e, b) : k[at(i + 1)];
+        sum += (k0 + k1) * (z1 - z0) * 0.005;
+    }
+    return sum;
+}
+
+std::string modelName(int t) { return "MRS_Mod_Time_" + std::to_string(t) + ".mod"; }
+
+}  // namespace
+
+ExportTiming exportTiming(double larmorHz) {
+    ExportTiming timing;
+    timing.dtMs = 4000.0 / larmorHz;
+    const double dt = timing.dtMs;
+    const double values[11] = {240 / dt,      14 * 16 / dt, 40 / dt, 40 * 16 / dt,
+                               240 / dt,      20 * 16 / dt, 40 / dt, 40 * 16 / dt,
+                               240 / dt,      0,            0};
+    for (std::size_t i = 0; i < 11; ++i) timing.header[i] = nearestInt(values[i]);
+    timing.deadTimeMs = timing.header[3] * dt / 16;
+    return timing;
+}
+
+std::array<double, kExportPulseMoments> exportPulseMoments(double qmaxAms) {
+    const int n = kExportPulseMoments;
+    const double b = (std::log(kExportQminAms) - std::log(qmaxAms)) / (1 - n);
+    const double e = std::log(qmaxAms) - n * b;
+    std::array<double, kExportPulseMoments> q{};
+    for (int k = 1; k <= n; ++k) q[at(k - 1)] = std::exp(e + b * k);
+    return q;
+}
+
+std::string prepareExportKernel(const KernelMatrix& matrix, const LayeredModel& layers,
+                                ExportKernel& kernel) {
+    if (!(matrix.larmorHz > 0)) return "The Larmor frequency of the kernel matrix must be positive";
+    if (!(matrix.qmaxAms() > 0)) {
+        return "The largest pulse moment of the kernel matrix must be positive";
+    }
+    kernel.loopType = matrix.loopType;
+    kernel.loopSizeM = matrix.loopSizeM;
+    kernel.larmorHz = matrix.larmorHz;
+    kernel.qmaxAms = matrix.qmaxAms();
+    kernel.q = exportPulseMoments(kernel.qmaxAms);
+    kernel.timing = exportTiming(matrix.larmorHz);
+    std::array<double, kKernelGridSize> t{};
+    for (int d = 0; d < kKernelGridSize; ++d) t[at(d)] = matrix.depthsM[at(d)] * 10;  // dm
+    kernel.gRe.assign(kExportPulseMoments, {});
+    kernel.gIm.assign(kExportPulseMoments, {});
+    std::array<double, kKernelGridSize> re{}, im{};
+    for (int k = 0; k < kExportPulseMoments; ++k) {
+        interpolateInQ(matrix, kernel.q[at(k)], re, im);
+        for (int l = 0; l < layers.count; ++l) {
+            const double a = layers.topM[at(l)] * 10, b = layers.bottomM[at(l)] * 10;
+            kernel.gRe[at(k)][at(l)] = integrateLayer(t, re, a, b);
+            kernel.gIm[at(k)][at(l)] = integrateLayer(t, im, a, b);
+        }
+    }
+    return {};
+}
+
+int exportPhaseDeg(double re, double im) {
+    constexpr double pi = 3.14159265;
+    double u = re == 0 ? pi / 2 : std::atan(std::fabs(im) / std::fabs(re));
+    // Quadrants II, III and IV of (re, im).
+    if (re < 0 && im >= 0) {
+        u = pi - u;
+    } else if (re <= 0 && im < 0) {
+        u = pi + u;
+    } else if (re >= 0 && im < 0) {
+        u = 2 * pi - u;
+    }
+    return truncToInt(180 * u / pi);
+}
+
+SyntheticSounding synthesize(const ExportKernel& kernel, const LayeredModel& model) {
+    SyntheticSounding s;
+    const double decay = std::exp(-kernel.timing.deadTimeMs / kExportT2StarMs);
+    for (int k = 0; k < kExportPulseMoments; ++k) {
+        double re = 0, im = 0;
+        for (int l = 0; l < model.count; ++l) {
+            re += kernel.gRe[at(k)][at(l)] * model.water[at(l)];
+            im += kernel.gIm[at(k)][at(l)] * model.water[at(l)];
+        }
+        s.re[at(k)] = re;
+        s.im[at(k)] = im;
+        s.e0Nv[at(k)] = std::sqrt(re * re + im * im) * decay;
+        s.phaseDeg[at(k)] = exportPhaseDeg(re, im);
+    }
+    return s;
+}
+
+std::string formatExportModel(const ExportKernel& kernel, const LayeredModel& model,
+                              ModelVersion version) {
+    ModelFile file;
+    file.layout = version == ModelVersion::V12 ? ModelLayout::Converter : ModelLayout::Modelling;
+    file.timing.ms = {240, 40, 240, 20, 40, 240, 0, 0};
+    file.header = kernel.timing.header;
+    file.noiseOptions.v = {0, 0, 0, 0, 0, 0, 0, 0};
+    file.pulseCount = kExportPulseMoments;
+    file.qminAms = kExportQminAms;
+    file.qmaxAms = kernel.qmaxAms;
+    for (int l = 0; l < model.count; ++l) {
+        file.model.layers.push_back({model.topM[at(l)], model.bottomM[at(l)], model.water[at(l)],
+                                     kExportT2StarMs / 1000, 0.0, kExportT1Ms / 1000});
+    }
+    file.noisePath = "c:";
+    file.comment = "HYDRUS provided water content data";
+    return version == ModelVersion::V12 ? formatConverterModelFile(file)
+                                        : formatClassicConverterModelFile(file);
+}
+
+std::string formatExportSounding(const ExportKernel& kernel, const SyntheticSounding& sounding,
+                                 ModelVersion version, const WritingTime& when) {
+    std::string line2 = formatC("Date: %02d.%02d.%4d    Time: %02d:%02d", when.day, when.month,
+                                when.year, when.hour, when.minute);
+    if (version == ModelVersion::V12) {
+        line2 = formatC("Loop: %2i - %4.1f x N  ", kernel.loopType, kernel.loopSizeM) + line2;
+    }
+    std::vector<SoundingFileRow> rows;
+    for (int k = 0; k < kExportPulseMoments; ++k) {
+        rows.push_back({k + 1, kernel.q[at(k)], sounding.e0Nv[at(k)],
+                        static_cast<int>(kExportT2StarMs), kernel.larmorHz,
+                        static_cast<double>(sounding.phaseDeg[at(k)])});
+    }
+    return formatSyntheticSounding("Model: HYDRUS provided water content data", line2,
+                                   kernel.loopType, rows);
+}
+
+ExportNoise::ExportNoise(std::uint32_t seed, int printTime) {
+    // One stream per print time, so that the time steps can be written in any order.
+    std::seed_seq sequence{seed, static_cast<std::uint32_t>(printTime)};
+    generator_.seed(sequence);
+}
+
+bool writesRecords(const ExportKernel& kernel) {
+    return kernel.larmorHz >= kRecordMinHz && kernel.larmorHz <= kRecordMaxHz &&
+           kernel.timing.header[0] >= 1;
+}
+
+SyntheticRecord makeExportRecord(const ExportKernel& kernel, const SyntheticSounding& sounding,
+                                 int k, double noiseNv, ExportNoise& noise) {
+    const RecordHeader& h = kernel.timing.header;
+    const double dt = kernel.timing.dtMs;
+    const double td = kernel.timing.deadTimeMs;
+    SyntheticRecord record;
+    record.frequencyHz = kernel.larmorHz;
+    record.loopType = kernel.loopType;
+    record.header = h;
+    record.dtMs = dt;
+    record.resize(h[0]);
+    // Current samples that the record reader turns back into q: the factors 16/15 and
+    // 4096/150 undo its current scaling.
+    const double q = kernel.q[at(k)];
+    const double scale = 1.0666666666666667 * 27.306666666666667;
+    const double current1 = h[2] > 0 ? q / (dt * h[2]) * scale : 0.0;
+    const double current2 = h[6] > 0 ? q / (dt * h[6]) * scale : 0.0;
+    // T1 recovery between the two pulses.
+    const double recovery =
+        1 - std::exp(-dt * (0.5 * h[2] + 0.0625 * h[3] + h[4] + 0.0625 * h[5] + 0.5 * h[6]) /
+                     kExportT1Ms);
+    const double re = sounding.re[at(k)], im = sounding.im[at(k)];
+    for (int i = 0; i < h[0]; ++i) {
+        const std::size_t r = at(i);
+        const double envelope = std::exp(-(i * dt + td) / kExportT2StarMs);
+        record.columns[kNoiseRe][r] = noise.draw(noiseNv);
+        record.columns[kNoiseIm][r] = noise.draw(noiseNv);
+        record.columns[kPulse1Re][r] = i < h[2] ? current1 : 0.0;
+        record.columns[kFid1Re][r] = noise.draw(noiseNv) + envelope * re;
+        record.columns[kFid1Im][r] = noise.draw(noiseNv) + envelope * im;
+        record.columns[kPulse2Re][r] = i < h[6] ? -current2 : 0.0;
+        record.columns[kFid2Re][r] = -recovery * (noise.draw(noiseNv) + envelope * re);
+        record.columns[kFid2Im][r] = -recovery * (noise.draw(noiseNv) + envelope * im);
+    }
+    return record;
+}
+
+bool exportTreeHoldsData(const std::string& root) {
+    std::error_code ec;
+    return fs::is_directory(root, ec) && !fs::is_empty(root, ec);
+}
+
+void cleanExportTree(const std::string& root) {
+    std::error_code ec;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!fs::exists(root, ec) || fs::remove(root, ec)) return;  // removes only an empty R
+    }
+    // Only the files directly inside a real folder (a link to a folder elsewhere is left alone).
+    auto clearFolder = [&](const std::string& folder, const std::string& extension) {
+        if (fs::is_symlink(folder, ec) || !fs::is_directory(folder, ec)) return;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (fs::remove(folder, ec)) return;
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+                if (entry.is_directory(ec) && !entry.is_symlink(ec)) continue;
+                if (!extension.empty() && entry.path().extension() != extension) continue;
+                fs::remove(entry.path(), ec);
+            }
+        }
+    };
+    for (int i = 0; i <= kCleanedTimeFolders; ++i) clearFolder(root + "/Time_" + std::to_string(i), "");
+    clearFolder(root + "/All_zud", ".qov");
+}
+
+ExportResult exportToMrs(const HydrusRun& run, const KernelMatrix& matrix,
+                         const ExportRequest& request) {
+    ExportResult result;
+    const int T = run.printTimeCount();
+    if (run.observationNodeCount() == 0 || T == 0 || run.nodeCount == 0) {
+        result.outcome = Outcome::error("HYDRUS data have to be loaded");
+        return result;
+    }
+    LayeredModel model;
+    makeLayers(kExportLayers, run.deepestDepthM(), model);
+    ExportKernel kernel;
+    if (std::string problem = prepareExportKernel(matrix, model, kernel); !problem.empty()) {
+        result.outcome = Outcome::error(problem);
+        return result;
+    }
+    const std::string root = exportRoot(request.indexPath);
+    if (exportTreeHoldsData(root)) {
+        if (request.confirm && !request.confirm()) {
+            result.cancelled = true;
+            return result;
+        }
+        cleanExportTree(root);
+    }
+    std::error_code ec;
+    fs::create_directories(root + "/All_zud", ec);
+    if (!fs::is_directory(root + "/All_zud")) {
+        result.outcome = Outcome::notOpened(root);
+        return result;
+    }
+
+    std::string index = "   N   Time ( " + run.timeUnit + " )  Brevant files: " +
+                        std::to_string(T) + "\n";
+    // The models first, in time order: a layer the profile does not reach keeps the water
+    // content of the previous print time.
+    std::vector<LayeredModel> models;
+    models.reserve(at(T));
+    for (int t = 1; t <= T; ++t) {
+        appendC(index, "%4i  %f    ", t, run.printTimes[at(t - 1)]);
+        appendC(index, " %s\n", modelName(t).c_str());
+        makeLayers(kExportLayers, run.deepestDepthM(), model);
+        averageProfile(run, t - 1, model);
+        models.push_back(model);
+    }
+
+    // Then the files of every print time, which depend on nothing else: in parallel.
+    const bool records = writesRecords(kernel);
+    std::mutex lock;
+    std::atomic<int> next{1};
+    int done = 0;
+    auto writeTime = [&](int t) {
+        int written = 0;
+        std::vector<std::string> skipped;
+        auto write = [&](const std::string& path, const std::string& text) {
+            std::string problem;
+            if (writeFileAtomic(path, text, &problem)) {
+                ++written;
+            } else {
+                skipped.push_back(problem.empty() ? path : problem);
+            }
+        };
+        const std::string folder = root + "/Time_" + std::to_string(t);
+        std::error_code folderError;
+        fs::create_directory(folder, folderError);
+        const LayeredModel& m = models[at(t - 1)];
+        const std::string base = folder + "/MRS_Mod_Time_" + std::to_string(t);
+        write(base + ".mod", formatExportModel(kernel, m, request.version));
+        const SyntheticSounding sounding = synthesize(kernel, m);
+        write(base + ".inp", formatExportSounding(kernel, sounding, request.version, request.when));
+        if (records) {
+            ExportNoise noise(request.seed, t);
+            for (int k = 0; k < kExportPulseMoments; ++k) {
+                const SyntheticRecord record =
+                    makeExportRecord(kernel, sounding, k, request.noiseNv, noise);
+                std::string problem;
+                if (writeSyntheticRecord(base, k + 1, record, &problem, SampleLineStyle::Converter)) {
+                    ++written;
+                } else {
+                    skipped.push_back(problem);
+                }
+            }
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        result.filesWritten += written;
+        result.skipped.insert(result.skipped.end(), skipped.begin(), skipped.end());
+        ++done;
+        if (request.progress) request.progress(done, T);
+    };
+    const int workers = std::max(1, std::min(request.threads > 0 ? request.threads
+                                                                 : static_cast<int>(std::thread::hardware_concurrency()),
+                                             T));
+    {
+        std::vector<std::jthread> pool;
+        for (int w = 0; w < workers; ++w) {
+            pool.emplace_back([&] {
+                for (int t = next++; t <= T; t = next++) writeTime(t);
+            });
+        }
+    }
+    std::string problem;
+    if (!writeFileAtomic(request.indexPath, index, &problem)) {
+        result.outcome = Outcome::notOpened(request.indexPath);
+        return result;
+    }
+    result.printTimes = T;
+    return result;
+}
+
+}  // namespace mrs::hyd

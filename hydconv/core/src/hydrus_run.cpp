@@ -1,0 +1,282 @@
+#include "mrs/hydconv/hydrus_run.h"
+
+#include <cmath>
+#include <filesystem>
+#include <string_view>
+
+#include "mrs/file_io.h"
+#include "mrs/paths.h"
+#include "mrs/text_format.h"
+#include "mrs/text_reader.h"
+
+namespace mrs::hyd {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kNodInfFormat = "Cannot recognize format of the file Nod_Inf.out";
+const char* const kObsNodeFormat = "Cannot recognize format of the file Obs_Node.out";
+const char* const kSelectorFormat = "Cannot recognize format of the file SELECTOR.IN";
+
+// Lines looked at for the markers, as HYDRUS lays its files out.
+constexpr int kLinesToTimeMarker = 10;
+constexpr int kLinesToFirstNode = 10;
+constexpr int kLinesToObservationHeader = 50;
+constexpr int kLinesToTimeHeader = 10;
+// Values per observation node in Obs_Node.out: pressure head, water content, temperature.
+// Runs with solute transport add one concentration per node.
+constexpr int kObservationColumns = 3;
+
+std::string firstToken(const std::string& line) {
+    std::string token;
+    splitTokens(line, &token, 1);
+    return token;
+}
+
+std::string capped(const std::string& text) {
+    return text.size() > kMaxUnitLength ? text.substr(0, kMaxUnitLength) : text;
+}
+
+// The observation-node numbers of one header line: every "Nod" followed, five characters
+// after its start, by a three-character number, as in "Node(  5)".
+std::vector<int> observationNumbers(const std::string& line) {
+    std::vector<int> numbers;
+    for (std::size_t p = line.find("Nod"); p != std::string::npos; p = line.find("Nod", p + 1)) {
+        if (p + 8 > line.size()) break;
+        numbers.push_back(static_cast<int>(toLong(std::string_view(line).substr(p + 5, 3))));
+    }
+    return numbers;
+}
+
+}  // namespace
+
+double HydrusRun::theta(int node, int time) const {
+    if (time < 0 || time >= static_cast<int>(thetaByTime.size()) || node < 0) return 0;
+    const std::vector<double>& block = thetaByTime[static_cast<std::size_t>(time)];
+    return node < static_cast<int>(block.size()) ? block[static_cast<std::size_t>(node)] : 0;
+}
+
+double HydrusRun::depthM(int node) const {
+    if (node < 0 || node >= static_cast<int>(nodeDepth.size())) return 0;
+    return std::fabs(nodeDepth[static_cast<std::size_t>(node)]) / unitFactor;
+}
+
+double HydrusRun::deepestDepthM() const { return nodeCount > 0 ? depthM(nodeCount - 1) : 0; }
+
+Outcome readSelector(const std::string& text, HydrusRun& run) {
+    run.materials.clear();
+    TokenReader reader(text);
+    std::string line;
+    bool found = false;
+    while (!found && reader.readLine(line)) found = firstToken(line) == "NMat";
+    if (!found || !reader.readLine(line)) {
+        return Outcome::error(std::string(kSelectorFormat) + " (no \"NMat\" line)");
+    }
+    const long count = toLong(firstToken(line));
+    if (count < 0 || count > kMaxMaterials) {
+        return Outcome::error("Number of materials must be <= " + std::to_string(kMaxMaterials));
+    }
+    found = false;
+    while (!found && reader.readLine(line)) found = firstToken(line) == "thr";
+    if (!found) return Outcome::error(std::string(kSelectorFormat) + " (no \"thr\" line)");
+    for (long m = 0; m < count; ++m) {
+        if (!reader.readLine(line)) {
+            return Outcome::error(std::string(kSelectorFormat) + " (the material table ends after " +
+                                  std::to_string(m) + " of " + std::to_string(count) +
+                                  " materials)");
+        }
+        std::string t[6];
+        splitTokens(line, t, 6);
+        run.materials.push_back({toDouble(t[0]), toDouble(t[1]), toDouble(t[2]), toDouble(t[3]),
+                                 toDouble(t[4]), toDouble(t[5])});
+    }
+    return Outcome::success();
+}
+
+Outcome readNodInf(const std::string& text, HydrusRun& run) {
+    run.nodeCount = 0;
+    run.nodeDepth.clear();
+    run.printTimes.clear();
+    run.thetaByTime.clear();
+    TokenReader reader(text);
+    std::string line;
+    for (int i = 0; i < 5; ++i) {
+        if (!reader.readLine(line)) return Outcome::error(kNodInfFormat);
+    }
+    // " Units: L = cm   , T = hours, M = mmol": token 4 is the length unit, token 8 the time unit.
+    std::string units[8];
+    splitTokens(line, units, 8);
+    run.lengthUnit = capped(units[3]);
+    run.timeUnit = capped(units[7]);
+    run.unitFactor = run.lengthUnit == "cm" ? 100.0 : 1.0;
+
+    while (reader.readLine(line)) {
+        bool isTime = firstToken(line) == "Time:";
+        for (int i = 0; !isTime && i < kLinesToTimeMarker && reader.readLine(line); ++i) {
+            isTime = firstToken(line) == "Time:";
+        }
+        if (!isTime) return Outcome::error(kNodInfFormat);
+        if (run.printTimeCount() >= kMaxPrintTimes) {
+            return Outcome::error("Number of printed times must be <= " +
+                                  std::to_string(kMaxPrintTimes));
+        }
+        std::string timeTokens[2];
+        splitTokens(line, timeTokens, 2);
+        const double time = toDouble(timeTokens[1]);
+
+        bool firstNode = false;
+        for (int i = 0; !firstNode && i < kLinesToFirstNode && reader.readLine(line); ++i) {
+            firstNode = firstToken(line) == "1";
+        }
+        if (!firstNode) return Outcome::error(kNodInfFormat);
+
+        std::vector<double> depth, theta;
+        bool ended = false;
+        do {
+            std::string t[4];
+            splitTokens(line, t, 4);
+            if (t[0] == "end") {
+                ended = true;
+                break;
+            }
+            if (static_cast<int>(depth.size()) >= kMaxNodes) {
+                return Outcome::error("Number of nodes must be <= " + std::to_string(kMaxNodes));
+            }
+            depth.push_back(toDouble(t[1]));
+            theta.push_back(toDouble(t[3]));
+        } while (reader.readLine(line));
+        if (!ended) {
+            return Outcome::error(std::string(kNodInfFormat) + " (the file ends inside the block of time " +
+                                  shortestText(time) + ")");
+        }
+        run.printTimes.push_back(time);
+        run.thetaByTime.push_back(std::move(theta));
+        run.nodeCount = static_cast<int>(depth.size());
+        run.nodeDepth = std::move(depth);
+    }
+    // A file that holds only its header has no profile to convert.
+    if (run.printTimes.empty()) return Outcome::error(kNodInfFormat);
+    return Outcome::success();
+}
+
+Outcome readObsNode(const std::string& text, HydrusRun& run) {
+    run.observationNodes.clear();
+    run.observationDepth.clear();
+    run.observationTimes.clear();
+    run.observationTheta.clear();
+    TokenReader reader(text);
+    std::string line;
+    std::vector<int> numbers;
+    for (int i = 0; numbers.empty() && i < kLinesToObservationHeader && reader.readLine(line); ++i) {
+        numbers = observationNumbers(line);
+    }
+    if (numbers.empty()) return Outcome::error(kObsNodeFormat);
+    if (static_cast<int>(numbers.size()) > kMaxObservationNodes) {
+        return Outcome::error("Number of observation nodes must be <= " +
+                              std::to_string(kMaxObservationNodes));
+    }
+    for (int number : numbers) {
+        // The depth comes from the node table; a number outside it has no depth in this run.
+        if (number < 1 || number > run.nodeCount) {
+            return Outcome::error("Observation node " + std::to_string(number) +
+                                  " is not a node of Nod_Inf.out (" +
+                                  std::to_string(run.nodeCount) + " nodes)");
+        }
+    }
+
+    bool timeHeader = false;
+    for (int i = 0; !timeHeader && i < kLinesToTimeHeader && reader.readLine(line); ++i) {
+        timeHeader = firstToken(line) == "time";
+    }
+    if (!timeHeader) return Outcome::error(kObsNodeFormat);
+    const int K = static_cast<int>(numbers.size());
+    // The header names the columns of every node ("h theta Temp", plus "Conc" with solutes):
+    // the water content stays the second value of each node's group whatever its width.
+    std::string columns[1 + kMaxObservationNodes * 8];
+    const std::size_t headerTokens = splitTokens(line, columns, std::size(columns));
+    int width = kObservationColumns;
+    if (headerTokens > 1 && (headerTokens - 1) % static_cast<std::size_t>(K) == 0 &&
+        static_cast<int>((headerTokens - 1) / static_cast<std::size_t>(K)) > kObservationColumns) {
+        width = static_cast<int>((headerTokens - 1) / static_cast<std::size_t>(K));
+    }
+
+    for (int number : numbers) {
+        run.observationNodes.push_back(number);
+        run.observationDepth.push_back(run.nodeDepth[static_cast<std::size_t>(number - 1)]);
+    }
+    run.observationTheta.assign(static_cast<std::size_t>(K), {});
+    std::string token;
+    std::vector<double> record(static_cast<std::size_t>(K));
+    while (reader.next(token) && token != "end") {
+        const double time = toDouble(token);
+        bool complete = true;
+        for (int k = 0; k < K && complete; ++k) {
+            for (int c = 0; c < width; ++c) {
+                if (!reader.next(token)) {
+                    complete = false;
+                    break;
+                }
+                if (c == 1) record[static_cast<std::size_t>(k)] = toDouble(token);
+            }
+        }
+        if (!complete) break;  // a record cut off by the end of the file is not stored
+        if (run.observationTimeCount() >= kMaxObservationTimes) {
+            return Outcome::error("Number of printed time intervals must be <= " +
+                                  std::to_string(kMaxObservationTimes));
+        }
+        run.observationTimes.push_back(time);
+        for (int k = 0; k < K; ++k) {
+            run.observationTheta[static_cast<std::size_t>(k)].push_back(
+                record[static_cast<std::size_t>(k)]);
+        }
+    }
+    return Outcome::success();
+}
+
+std::string projectFile(const std::string& folder, const std::string& name) {
+    if (std::optional<std::string> found = findFileNoCase(folder, name)) return *found;
+    return folder + "/" + name;
+}
+
+Outcome loadHydrusProject(const std::string& projectFolder, HydrusRun& run) {
+    using Reader = Outcome (*)(const std::string&, HydrusRun&);
+    const std::pair<const char*, Reader> files[] = {
+        {"SELECTOR.IN", readSelector}, {"Nod_Inf.out", readNodInf}, {"Obs_Node.out", readObsNode}};
+    for (const auto& [name, read] : files) {
+        const std::string path = projectFile(projectFolder, name);
+        std::optional<std::string> text = readWholeFile(path);
+        if (!text) return Outcome::notOpened(path);
+        Outcome outcome = read(*text, run);
+        if (!outcome.ok()) return outcome;
+    }
+    return Outcome::success();
+}
+
+std::string formatHydrusToSurfer(const HydrusRun& run) {
+    std::string out = "  time      depth         w\n";
+    for (int t = 0; t < run.printTimeCount(); ++t) {
+        for (int j = 0; j < run.nodeCount; ++j) {
+            appendC(out, "  %f   %f   %f\n", run.printTimes[static_cast<std::size_t>(t)],
+                    run.nodeDepth[static_cast<std::size_t>(j)] / run.unitFactor, run.theta(j, t));
+        }
+    }
+    return out;
+}
+
+std::string hydrusToSurferFolder(const std::string& projectFolder) {
+    fs::path project = fs::absolute(fs::path(projectFolder)).lexically_normal();
+    if (project.filename().empty()) project = project.parent_path();
+    return (project.parent_path() / "HYDRUS_to_Surfer").string();
+}
+
+Outcome writeHydrusToSurfer(const HydrusRun& run, const std::string& projectFolder) {
+    const std::string folder = hydrusToSurferFolder(projectFolder);
+    std::error_code ec;
+    fs::create_directory(folder, ec);
+    if (!fs::is_directory(folder)) return Outcome::notOpened(folder);
+    const std::string path = folder + "/HYDRUS_to_Surfer.dat";
+    if (!writeFileAtomic(path, formatHydrusToSurfer(run))) return Outcome::notOpened(path);
+    return Outcome::success();
+}
+
+}  // namespace mrs::hyd

@@ -1,0 +1,160 @@
+#include "mrs/inversion/run_driver.h"
+
+#include "mrs/inversion/processing_files.h"
+#include "mrs/inversion/result_files.h"
+#include "mrs/file_io.h"
+#include "mrs/kernel_matrix.h"
+#include "mrs/paths.h"
+#include "mrs/record_file.h"
+#include "mrs/text_format.h"
+#include "mrs/text_reader.h"
+
+namespace mrs::inversion {
+namespace {
+
+// Line 1 of the sounding file as the report quotes it.
+std::string firstLine(const std::string& path) {
+    std::optional<std::string> text = readWholeFile(path);
+    if (!text) return {};
+    TokenReader reader(std::move(*text));
+    std::string line;
+    reader.readLine(line);
+    return line;
+}
+
+}  // namespace
+
+const char* errorMessage(int code) {
+    switch (code) {
+        case 1: return "ERROR 1. Could not allocate an array ";
+        case 2: return "ERROR 2. Not enough data for inversion ";
+        case 3: return "ERROR 3. Could not open matrix file ";
+        case 4: return "ERROR 4. Antenna type is wrong ";
+        case 5: return "ERROR 5. Interrupted by user ";
+        case 6: return "ERROR 6. Antenna size is wrong ";
+        case 7: return "ERROR 7. You forgot to make the model ";
+        default: return "ERROR. Non-recognized error. ";
+    }
+}
+
+std::optional<InputProblem> checkRunInputs(const RunParameters& p) {
+    std::string reason;
+    if (!readWholeFile(p.matrixPath, &reason, 64u << 20)) return InputProblem{true, p.matrixPath, reason};
+    const PathParts parts = splitPath(p.dataPath);
+    const std::string base = basePath(p.dataPath);
+    if (parts.name.empty() || parts.extension.size() < 2) {
+        return InputProblem{false, base, p.dataPath + ": the data path has no extension; it names the "
+                                               "sounding file B.inp of the data set"};
+    }
+    if (!readWholeFile(p.dataPath, &reason, 64u << 20)) return InputProblem{false, base, reason};
+    return std::nullopt;
+}
+
+ErrorCode runInversion(RunParameters& p, const ProgressFn& progress, RunReport* report) {
+    RunReport local;
+    RunReport& rep = report ? *report : local;
+    rep = RunReport{};
+
+    resolveAutomatic(p);
+    if (p.layers > kMaxLayers) {
+        rep.notes.push_back(formatC("%d layers asked for; at most %d are inverted", p.layers,
+                                    kMaxLayers));
+        p.layers = kMaxLayers;
+    }
+    rep.basePath = basePath(p.dataPath);
+    const std::string& B = rep.basePath;
+    if (std::optional<InputProblem> problem = checkRunInputs(p)) {
+        rep.detail = problem->reason;
+        return problem->matrix ? ErrorCode::MatrixFile : ErrorCode::NotEnoughData;
+    }
+
+    // Records of the data set (fewer than four: not a sounding).
+    const DataSetScan scan = scanDataSet(B);
+    rep.notes.insert(rep.notes.end(), scan.skipped.begin(), scan.skipped.end());
+    if (scan.count < 4) {
+        rep.detail = formatC("Could not open QUARN data files (%d record files found for %s)",
+                             scan.count, B.c_str());
+        return ErrorCode::NotEnoughData;
+    }
+
+    // Filtering and fitting of every record.
+    const ProcessingParameters processing = processingParameters(p);
+    const int W = windowSamples(p.windowMs, scan.header, sampleIntervalMs(scan.f0));
+    ProcessingOutcome processed =
+        processSounding(B, scan.format, scan.count, scan.f0, scan.header, processing, W, progress);
+    rep.notes.insert(rep.notes.end(), processed.warnings.begin(), processed.warnings.end());
+    rep.fileErrors = processed.fileErrors;
+    if (!processed.error.empty()) {
+        rep.detail = processed.error;
+        return ErrorCode::NotEnoughData;
+    }
+    rep.sounding = std::move(processed.sounding);
+
+    // Inversion against the matrix.
+    ResultContext context;
+    context.basePath = B;
+    context.matrixPath = p.matrixPath;
+    context.soundingLine1 = firstLine(B + ".inp");
+    InversionSettings settings;
+    settings.layers = p.layers;
+    settings.regularizationW = p.regularizationW;
+    settings.regularizationT1 = p.regularizationT1;
+    settings.dataLoopSizeM = readLoopSize(B, &context.loopSizeLine);
+    settings.dataLoopType = scan.loopType;
+    InversionOutcome inverted = invertSounding(rep.sounding, p.matrixPath, settings);
+    rep.result = std::move(inverted.result);
+    rep.detail = inverted.detail;
+    rep.notes.insert(rep.notes.end(), rep.result.notes.begin(), rep.result.notes.end());
+    // A FID1 too short to fit still leaves its (empty) result files, whatever the matrix.
+    if (inverted.errorCode != 0 && !rep.result.shortFid1) {
+        return static_cast<ErrorCode>(inverted.errorCode);
+    }
+
+    context.dataLoopType = scan.loopType;
+    context.bandPass = processing.filter > 0.0;
+    context.bandHz = p.bandHz;
+    context.timeConstantMs = static_cast<double>(p.timeConstantMs);
+    context.cp = p.cpAutomatic ? 7e-9 : p.cp;
+    std::vector<std::string> problems = writeResultFiles(rep.sounding, rep.result, context);
+    rep.resultFilesWritten = problems.empty();
+    rep.fileErrors.insert(rep.fileErrors.end(), problems.begin(), problems.end());
+    if (progress) progress(100);
+    return static_cast<ErrorCode>(inverted.errorCode);
+}
+
+std::vector<std::string> matrixViewLines(const std::string& matrixPath) {
+    std::string error;
+    std::optional<KernelMatrix> header = readKernelMatrixHeader(matrixPath, &error);
+    if (!header) return {};
+    return matrixSummaryLines(*header);
+}
+
+std::vector<std::string> fileViewLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::optional<std::string> text = readWholeFile(path);
+    if (!text || looksBinary(*text)) return lines;
+    TokenReader reader(std::move(*text));
+    std::string line;
+    while (reader.readLine(line)) lines.push_back(line);
+    return lines;
+}
+
+std::string blacklistPathOf(const std::string& dataPath) {
+    const std::size_t keep = dataPath.size() >= 4 ? dataPath.size() - 4 : 0;
+    return dataPath.substr(0, keep) + ".qbl";
+}
+
+void toggleBlacklistLine(std::string& line) {
+    const char* replacement = blacklistLineMarksBad(line) ? "good" : "bad ";
+    if (line.size() < 4) line.resize(4, ' ');
+    line.replace(0, 4, replacement);
+}
+
+bool writeBlacklistLines(const std::string& path, const std::vector<std::string>& lines,
+                         std::string* error) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    return writeFileAtomic(path, text, error);
+}
+
+}  // namespace mrs::inversion
