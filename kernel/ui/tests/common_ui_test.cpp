@@ -17,13 +17,13 @@
 #include "mrs/ui/picture_save.h"
 #include "mrs/ui/timed_window.h"
 #include "mrs/ui/warning_window.h"
-#include "ui_test_support.h"
+#include "mrs/ui/testing/modal_script.h"
 
 namespace mrs::ui {
 namespace {
 
-using mrs::kernel::ui::test::ModalScript;
-using mrs::kernel::ui::test::TestFolder;
+using mrs::ui::testing::ModalScript;
+using mrs::ui::testing::TestFolder;
 
 TEST(SharedUi, AFontIsInstalled) {
     // Without any font every glyph is an empty box and nothing says so.

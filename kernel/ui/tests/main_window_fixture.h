@@ -16,23 +16,11 @@
 #include "tffreaqshift.h"
 #include "tfloops.h"
 #include "tfmrscomput.h"
-#include "ui_test_support.h"
+#include "mrs/ui/testing/modal_script.h"
+#include "uniform_field.h"
 #include "up_down.h"
 
 namespace mrs::kernel::ui::test {
-
-// Chooses a file in the open or save dialog; *folder receives the folder it opened in.
-inline ModalScript::Step chooseFile(std::string path, std::string* folder = nullptr,
-                                    QString filter = {}) {
-    return [path, folder, filter](QWidget* w) {
-        auto* d = static_cast<QFileDialog*>(w);
-        if (folder) *folder = d->directory().absolutePath().toStdString();
-        if (!filter.isEmpty()) d->selectNameFilter(filter);
-        d->selectFile(QString::fromStdString(path));
-        static_cast<QDialog*>(d)->accept();  // as the dialog's own button does
-        return true;
-    };
-}
 
 // Line n (from 0) of a text.
 inline std::string line(const std::string& text, int n) {
@@ -43,13 +31,6 @@ inline std::string line(const std::string& text, int n) {
         ++start;
     }
     return text.substr(start, text.find('\n', start) - start);
-}
-
-inline ModalScript::Step cancelDialog() {
-    return [](QWidget* w) {
-        static_cast<QDialog*>(w)->reject();
-        return true;
-    };
 }
 
 // Waits for the loop dialog to open, then cancels it.

@@ -1,5 +1,6 @@
-// Helpers of the GUI tests: a temporary start folder, a script that answers the modal
-// windows as they come up (as a user would), and a fast stand-in for the field library.
+// Helpers of the GUI tests of every program: a temporary start folder, a script that answers
+// the modal windows as they come up (as a user would), typing into edits and choosing a file
+// in the file dialog.
 #pragma once
 
 #include <deque>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
@@ -22,7 +25,7 @@
 #include "mrs/file_io.h"
 #include "mrs/paths.h"
 
-namespace mrs::kernel::ui::test {
+namespace mrs::ui::testing {
 
 // A fresh folder that is the start folder (parameter files) and the home folder (the first
 // folder of the file dialogs) of one test.
@@ -173,38 +176,6 @@ private:
     int running_ = 0;
 };
 
-// The field library's stand-in: a uniform field at every receiver (cheap, never zero, its
-// imaginary part not parallel to its real part). onCall runs before each call, on the
-// computing thread; failFrom makes that call and later ones report a negative status.
-struct UniformField {
-    struct State {
-        long calls = 0;
-        long failFrom = -1;
-        std::function<void(long)> onCall;
-    };
-    std::shared_ptr<State> state = std::make_shared<State>();
-
-    void operator()(float* block, char*, int) const {
-        const long n = state->calls++;
-        if (state->onCall) state->onCall(n);
-        if (state->failFrom >= 0 && n >= state->failFrom) {
-            block[0] = -1.0f;
-            return;
-        }
-        const int receivers = static_cast<int>(block[2]);
-        block[0] = 0.0f;
-        for (int k = 0; k < receivers; ++k) {
-            float* h = block + 1 + 6 * k;
-            h[0] = 2.0e-3f;
-            h[1] = 0.5e-3f;
-            h[2] = 4.0e-3f;
-            h[3] = 1.0e-4f;
-            h[4] = -0.5e-4f;
-            h[5] = 0.2e-4f;
-        }
-    }
-};
-
 // Types into an edit as the user does: select all, then the new text.
 inline void typeInto(QLineEdit* edit, const QString& text) {
     edit->setFocus();
@@ -213,4 +184,46 @@ inline void typeInto(QLineEdit* edit, const QString& text) {
     QTest::keyClicks(edit, text);
 }
 
-}  // namespace mrs::kernel::ui::test
+// Chooses a file in the open or save dialog as a user does: waits until the dialog is shown
+// with its file-name edit, picks the filter, types the path into the edit and accepts; the
+// step is repeated until the dialog has really closed. (QFileDialog::selectFile leaves the edit
+// alone once the edit has focus, and the dialog gets focus at some moment after it is shown, so
+// a step that only called selectFile and accept could leave the dialog open under load.)
+// *folder receives the folder the dialog opened in.
+inline ModalScript::Step chooseFile(std::string path, std::string* folder = nullptr,
+                                    QString filter = {}) {
+    auto attempts = std::make_shared<int>(0);
+    return [path, folder, filter, attempts](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        if (!d) {
+            ADD_FAILURE() << "window '" << w->objectName().toStdString() << "' is not a file dialog";
+            return true;
+        }
+        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!d->isVisible() || !edit || !edit->isVisible()) return false;
+        if ((*attempts)++ == 0 && folder) *folder = d->directory().absolutePath().toStdString();
+        if (*attempts > 400) {  // 2 s of refused accepts: give up rather than hang
+            ADD_FAILURE() << "the file dialog did not accept " << path;
+            d->reject();
+            return true;
+        }
+        if (!filter.isEmpty()) d->selectNameFilter(filter);
+        const QString file = QString::fromStdString(path);
+        d->selectFile(file);
+        edit->setText(file);  // an absolute path in the edit is what the dialog returns
+        static_cast<QDialog*>(d)->accept();  // as the dialog's own button does
+        return !d->isVisible();
+    };
+}
+
+// Closes a dialog with its Cancel (reject).
+inline ModalScript::Step cancelDialog() {
+    return [](QWidget* w) {
+        auto* d = qobject_cast<QDialog*>(w);
+        if (!d || !d->isVisible()) return false;
+        d->reject();
+        return true;
+    };
+}
+
+}  // namespace mrs::ui::testing

@@ -6,6 +6,10 @@
 
 #include "mrs/locale_guard.h"
 
+#ifndef MRS_UI_TEST_APPLICATION
+#define MRS_UI_TEST_APPLICATION "mrs-ui-tests"
+#endif
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
@@ -15,13 +19,20 @@ int main(int argc, char** argv) {
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
     // The file dialogs keep their history in the configuration folder, which would otherwise
-    // follow HOME into each test's folder after that folder is gone.
-    const QString config = QDir::temp().filePath(QStringLiteral("mrs-ui-config"));
+    // follow HOME into each test's folder after that folder is gone. One folder per process:
+    // tests run side by side must not share (and race on) one settings file.
+    const QString config = QDir::temp().filePath(
+        QStringLiteral("mrs-ui-config-%1").arg(QCoreApplication::applicationPid()));
     QDir().mkpath(config);
     qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
-    QApplication app(argc, argv);
-    mrs::useCNumericLocale();
-    QApplication::setApplicationName(QStringLiteral("mrskernel"));
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        mrs::useCNumericLocale();
+        QApplication::setApplicationName(QStringLiteral(MRS_UI_TEST_APPLICATION));
+        ::testing::InitGoogleTest(&argc, argv);
+        status = RUN_ALL_TESTS();
+    }
+    QDir(config).removeRecursively();
+    return status;
 }
