@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -43,9 +44,35 @@ std::vector<float> call(const Request& r, std::string path = std::string(512, ' 
     return b;
 }
 
+// The diagnostic files go to the current folder: each test that may write them runs in a
+// folder of its own, so that tests run side by side never read each other's files.
+class InOwnFolder {
+public:
+    InOwnFolder() : previous_(std::filesystem::current_path()) {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("mrs-emfield-" + std::to_string(::getpid()) + "-" + info->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        std::filesystem::current_path(folder_);
+    }
+    ~InOwnFolder() {
+        std::error_code ec;
+        std::filesystem::current_path(previous_, ec);
+        std::filesystem::remove_all(folder_, ec);
+    }
+    InOwnFolder(const InOwnFolder&) = delete;
+    InOwnFolder& operator=(const InOwnFolder&) = delete;
+
+private:
+    std::filesystem::path previous_;
+    std::filesystem::path folder_;
+};
+
 }  // namespace
 
 TEST(EntryRules, NoReceiversWritesOnlyTheStatus) {
+    InOwnFolder folder;
     Request r = squareOverHalfSpace();
     r.receivers.clear();
     r.dbg = 2;
@@ -112,6 +139,7 @@ TEST(EntryRules, ClippingOfEachPart) {
 // A negative current: the block holds H for |I|, the table holds B = mu0 |I| H in the
 // fixed layout (the heading behind two blanks, ten numbers of 13 characters a line).
 TEST(EntryRules, NegativeCurrentWritesTheTable) {
+    InOwnFolder folder;
     Request r = squareOverHalfSpace();
     r.currentA = 2.0f;
     const std::vector<float> plus = call(r);
@@ -157,6 +185,7 @@ TEST(EntryRules, NegativeCurrentWritesTheTable) {
 // The name ends at the first NUL or before trailing blanks; a table that cannot be created
 // is skipped and the results still come back.
 TEST(EntryRules, PathBuffer) {
+    InOwnFolder folder;
     Request r = squareOverHalfSpace();
     r.currentA = -1.0f;
     std::remove("blank_ended.tmp");
@@ -185,6 +214,7 @@ TEST(EntryRules, PathBuffer) {
 // DBG 1 echoes the input to "input1.in", 2 writes the field to "hloop.txt", 3 both; the
 // status echoes DBG.
 TEST(EntryRules, DiagnosticFiles) {
+    InOwnFolder folder;
     Request r = squareOverHalfSpace();
     r.currentA = 2.0f;
     for (int dbg : {1, 2, 3}) {
