@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mrs {
@@ -44,9 +45,37 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string* e
     return content;
 }
 
+std::string fileNamedByLinks(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path p(path);
+    std::error_code ec;
+    // A bounded walk, as the system bounds its own (a loop of links ends it).
+    for (int hops = 0; hops < 40 && fs::is_symlink(p, ec); ++hops) {
+        const fs::path target = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    return p.string();
+}
+
+bool fileIsReadOnly(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return (st.st_mode & S_IWUSR) == 0;
+}
+
 bool writeFileAtomic(const std::string& path, const std::string& content, std::string* error) {
     static std::atomic<unsigned> counter{0};
-    std::string temp = path + ".tmp" + std::to_string(getpid()) + "-" +
+    // Through a link to the file it names, so that the link stays and its target changes.
+    const std::string target = fileNamedByLinks(path);
+    struct stat previous {};
+    const bool replacing = ::stat(target.c_str(), &previous) == 0 && S_ISREG(previous.st_mode);
+    // A file its owner may not write is not replaced (the rename would get round its mode).
+    if (replacing && (previous.st_mode & S_IWUSR) == 0) {
+        if (error) *error = path + ": the file is read-only";
+        return false;
+    }
+    std::string temp = target + ".tmp" + std::to_string(getpid()) + "-" +
                        std::to_string(counter.fetch_add(1));
     std::FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) {
@@ -55,6 +84,13 @@ bool writeFileAtomic(const std::string& path, const std::string& content, std::s
     }
     bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
     ok = (std::fflush(f) == 0) && ok;
+    if (ok && replacing) {
+        // The new file takes the mode (and, where allowed, the owner) of the one it replaces.
+        ok = ::fchmod(::fileno(f), previous.st_mode & 07777) == 0;
+        if (ok && (previous.st_uid != ::geteuid() || previous.st_gid != ::getegid())) {
+            [[maybe_unused]] const int ignored = ::fchown(::fileno(f), previous.st_uid, previous.st_gid);
+        }
+    }
     int savedErrno = errno;
     ok = (std::fclose(f) == 0) && ok;
     if (!ok) {
@@ -63,7 +99,7 @@ bool writeFileAtomic(const std::string& path, const std::string& content, std::s
         std::remove(temp.c_str());
         return false;
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (std::rename(temp.c_str(), target.c_str()) != 0) {
         if (error) *error = reason(path);
         std::remove(temp.c_str());
         return false;

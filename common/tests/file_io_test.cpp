@@ -64,6 +64,47 @@ TEST_F(FileIo, MissingFolderAndMissingFile) {
     EXPECT_FALSE(readWholeFile(dir_.string(), &error));
 }
 
+// Replacing a file is what an editor's save does: the mode stays, a link stays a link and
+// its target gets the text, a file without a write bit for its owner is not replaced.
+TEST_F(FileIo, ReplacingKeepsModeLinksAndReadOnlyFiles) {
+    const std::string path = (dir_ / "private.txt").string();
+    ASSERT_TRUE(writeFileAtomic(path, "one\n"));
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(writeFileAtomic(path, "two\n"));
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(*readWholeFile(path), "two\n");
+
+    fs::create_directories(dir_ / "real");
+    const std::string target = (dir_ / "real" / "data.txt").string();
+    ASSERT_TRUE(writeFileAtomic(target, "old\n"));
+    const fs::path link = dir_ / "link.txt";
+    fs::create_symlink("real/data.txt", link);  // relative, as ln -s makes them
+    const fs::path linkToLink = dir_ / "link2.txt";
+    fs::create_symlink(link, linkToLink);
+    ASSERT_TRUE(writeFileAtomic(linkToLink.string(), "new\n"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::is_symlink(linkToLink));
+    EXPECT_EQ(*readWholeFile(target), "new\n");
+    EXPECT_EQ(fileNamedByLinks(linkToLink.string()), (dir_ / "real/data.txt").string());
+    // No temporary file is left in either folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "real"), fs::directory_iterator()), 1);
+
+    // Read-only by its mode bits, which hold for root as well.
+    const std::string locked = (dir_ / "locked.txt").string();
+    ASSERT_TRUE(writeFileAtomic(locked, "keep\n"));
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_TRUE(fileIsReadOnly(locked));
+    EXPECT_FALSE(fileIsReadOnly(path));
+    EXPECT_FALSE(fileIsReadOnly((dir_ / "none.txt").string()));
+    std::string error;
+    EXPECT_FALSE(writeFileAtomic(locked, "lost\n", &error));
+    EXPECT_EQ(error, locked + ": the file is read-only");
+    EXPECT_EQ(*readWholeFile(locked), "keep\n");
+    EXPECT_EQ(fs::status(locked).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read);
+}
+
 TEST(LooksBinary, TextAndBinary) {
     EXPECT_FALSE(looksBinary("1.0 2.0\r\n3\t4\n\xb0"));
     EXPECT_TRUE(looksBinary(std::string("ab\0cd", 5)));

@@ -16,9 +16,18 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string* e
                                          std::size_t maxBytes = 256u << 20);
 
 // Writes content to path through a temporary file and a rename. False (and *error) when the
-// folder is not writable or the disk is full; the previous file is then left untouched.
+// folder is not writable, the disk is full or the file is read-only (no write bit for its
+// owner: decided from the mode, so that it holds for every user); the previous file is then
+// left untouched. A replaced file keeps its permissions, and a symbolic link is written
+// through to the file it names (the link stays), as an editor does.
 bool writeFileAtomic(const std::string& path, const std::string& content,
                      std::string* error = nullptr);
+
+// The file a path names once its symbolic links are followed (the path itself when it is
+// no link; a dangling link gives the missing file it points to).
+std::string fileNamedByLinks(const std::string& path);
+// True for an existing regular file whose owner has no write permission.
+bool fileIsReadOnly(const std::string& path);
 
 bool fileExists(const std::string& path);
 
