@@ -1,6 +1,7 @@
-// mrs plot: the graphs of an inversion result as one picture, laid out as the default
-// configuration tiles its six windows on a screen, each graph drawn as the picture export
-// draws it (bitmap mode for PNG and BMP, printer mode for SVG and PDF).
+// mrs plot: the graphs of an inversion result as one picture of the screen's size, laid out
+// as the default configuration tiles its six windows on that screen, drawn as the image
+// export of the windows draws them (bitmap mode for PNG and BMP, printer mode for SVG and
+// PDF).
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
@@ -9,6 +10,7 @@
 
 #include "commands.h"
 #include "mrs/graphs/graph_model.h"
+#include "mrs/graphs/graph_pictures.h"
 #include "mrs/graphs/graph_render.h"
 #include "mrs/graphs/loaders.h"
 #include "mrs/text_reader.h"
@@ -80,36 +82,16 @@ int plotResultsPicture(const std::string& resultsPath, const std::string& pictur
     }
     if (!loaded.note.empty()) err << "mrs plot: " << loaded.note << "\n";
 
-    // The picture covers the windows' bounding box with a small white border.
-    constexpr int kBorder = 5;
-    int minLeft = 32700, minTop = 32700, maxRight = 0, maxBottom = 0;
-    for (int i = 1; i <= n; ++i) {
-        const WindowRect& r = m.slot(i).rect;
-        minLeft = std::min(minLeft, r.left);
-        minTop = std::min(minTop, r.top);
-        maxRight = std::max(maxRight, r.left + r.width);
-        maxBottom = std::max(maxBottom, r.top + r.height);
-    }
-    const int width = maxRight - minLeft + 2 * kBorder;
-    const int height = maxBottom - minTop + 2 * kBorder;
-
+    // The picture is the screen the windows were tiled on, each window at its place, drawn
+    // by the same function as the image export of the graph windows; what no window covers
+    // stays white.
     auto draw = [&](Canvas& canvas, const ui::PictureDevice& device) {
-        m.target.canvas = &canvas;
-        m.target.mode = device.kind == ui::PictureKind::Bitmap ? DrawMode::Bitmap : DrawMode::Printer;
-        auto scaled = [&](int v) { return truncToInt(v * device.scale + 0.5); };
-        for (int i = n; i >= 1; --i) {
-            const WindowRect& r = m.slot(i).rect;
-            m.target.left = scaled(r.left - minLeft + kBorder);
-            m.target.top = scaled(r.top - minTop + kBorder);
-            m.target.width = scaled(r.width);
-            m.target.height = scaled(r.height);
-            restoreWindowLimits(m, i);
-            drawGraph(m, m.slot(i).kind, i);
-        }
-        m.target.canvas = nullptr;
+        drawAllGraphsImage(m, canvas, device.width, device.height, screenWidth, screenHeight,
+                           device.kind == ui::PictureKind::Bitmap ? DrawMode::Bitmap
+                                                                  : DrawMode::Printer);
     };
     std::string error;
-    if (!ui::writePicture(picturePath, width, height, draw, &error)) {
+    if (!ui::writePicture(picturePath, screenWidth, screenHeight, draw, &error)) {
         err << "mrs plot: " << error << "\n";
         return 1;
     }

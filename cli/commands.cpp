@@ -21,8 +21,11 @@ const std::vector<Command>& commands() {
         {"process", "mrs process DATA.inp [PARAMS.qin]",
          "filter and fit the records of a QUARN sounding; writes B.qbl, B.f<k> and B.qid",
          cmdProcess},
-        {"plot", "mrs plot RESULTS.qov OUT.png|OUT.svg|OUT.pdf [--size WxH] [--kinds 5,6,24,21,3,22]",
-         "draw the graphs of an inversion result (with its .qid) into one picture", cmdPlot},
+        {"plot", "mrs plot RESULTS.qov OUT.png|OUT.bmp|OUT.svg|OUT.pdf [--size WxH] [--kinds 5,6,24,21,3,22]",
+         "draw the graphs of an inversion result (with its .qid) into one picture; --size is the "
+         "screen the windows are tiled on and the picture's exact size in pixels (default "
+         "1024x768), parts no window covers white",
+         cmdPlot},
         {"invert-series", "mrs invert-series INDEX.bhm MATRIX.mrm [PARAMS.qin] [--jobs N]",
          "invert the sounding of every time step of a HYDRUS export tree, on worker threads",
          cmdInvertSeries},

@@ -37,8 +37,7 @@ TEST(PlotCommand, DrawsTheSixDefaultWindowsIntoOnePicture) {
     ASSERT_EQ(run({"plot", kSite, scratch("site_plot.png"), "--size", "1024x768"}, &err), 0) << err;
     QImage image;
     ASSERT_TRUE(image.load(QString::fromStdString(scratch("site_plot.png"))));
-    // The six tiles of 309 x 351 span 5 .. 932 and 35 .. 737, with a 5-pixel border.
-    EXPECT_EQ(image.size(), QSize(937, 712));
+    EXPECT_EQ(image.size(), QSize(1024, 768));
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); y += 3) {
         for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
@@ -49,6 +48,38 @@ TEST(PlotCommand, DrawsTheSixDefaultWindowsIntoOnePicture) {
     EXPECT_EQ(readWholeFile(scratch("site_plot.pdf"))->substr(0, 5), "%PDF-");
     ASSERT_EQ(run({"plot", kSite, scratch("site_plot.svg"), "--size", "800x600"}, &err), 0) << err;
     EXPECT_NE(readWholeFile(scratch("site_plot.svg"))->find("<svg"), std::string::npos);
+}
+
+// The picture is the screen of the asked size with every window at its place: the six
+// tiles of (1280 - 95) / 3 = 395 by (800 - 65) / 2 = 367 pixels from (5, 35), outlined up to
+// and including x = 1190 and y = 769, leave the rest white.
+TEST(PlotCommand, PictureHasExactlyTheSizeAskedWithUncoveredPartsWhite) {
+    std::string err;
+    ASSERT_EQ(run({"plot", kSite, scratch("size.png"), "--size", "1280x800"}, &err), 0) << err;
+    QImage image;
+    ASSERT_TRUE(image.load(QString::fromStdString(scratch("size.png"))));
+    EXPECT_EQ(image.size(), QSize(1280, 800));
+    auto allWhite = [&](QRect r) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                if (image.pixel(x, y) != qRgb(255, 255, 255)) return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(allWhite(QRect(0, 0, 1280, 35)));           // above the tiles
+    EXPECT_TRUE(allWhite(QRect(0, 0, 5, 800)));             // left of them
+    EXPECT_TRUE(allWhite(QRect(1191, 0, 89, 800)));         // right of them
+    EXPECT_TRUE(allWhite(QRect(0, 770, 1280, 30)));         // below them
+    // Each tile is outlined in black along its drawing area.
+    EXPECT_EQ(image.pixel(5, 35), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(5 + 2 * 395, 35 + 367), qRgb(0, 0, 0));
+
+    std::ostringstream out, help;
+    ASSERT_EQ(runTool({"plot", "--help"}, out, help), 0);
+    EXPECT_NE(out.str().find("--size is the screen the windows are tiled on and the picture's "
+                             "exact size in pixels"),
+              std::string::npos);
 }
 
 TEST(PlotCommand, ReportsFilesItCannotUse) {
