@@ -4,10 +4,9 @@
 #include <ostream>
 
 #include "commands.h"
+#include "mrs/inversion/run_driver.h"
 #include "mrs/inversion/run_parameters.h"
 #include "mrs/inversion/sounding_processing.h"
-#include "mrs/file_io.h"
-#include "mrs/paths.h"
 #include "mrs/record_file.h"
 #include "mrs/text_format.h"
 
@@ -31,11 +30,11 @@ int cmdProcess(const Args& args, std::ostream& out, std::ostream& err) {
         return usageError(self, err, "expects a data file and optionally a parameter file");
     }
     const std::string& dataPath = args[0];
-    std::string problem;
-    if (!readWholeFile(dataPath, &problem)) {
-        err << "mrs process: could not open " << problem << "\n";
+    if (std::optional<inversion::InputProblem> input = inversion::checkDataPath(dataPath)) {
+        err << "mrs process: could not open " << input->reason << "\n";
         return 2;
     }
+    std::string problem;
 
     // Parameters of the given file, or the defaults of a first start.
     inversion::RunParameters parameters;
@@ -51,23 +50,22 @@ int cmdProcess(const Args& args, std::ostream& out, std::ostream& err) {
     inversion::resolveAutomatic(parameters);
     const inversion::ProcessingParameters processing = inversion::processingParameters(parameters);
 
-    const std::string base = basePath(dataPath);
-    const DataSetScan scan = scanDataSet(base);
-    for (const std::string& s : scan.skipped) err << "mrs process: " << s << "\n";
+    const DataSetPaths paths = dataSetPaths(dataPath);
+    const DataSetScan scan = scanDataSet(paths);
     if (scan.count < 4) {
+        for (const std::string& s : scan.skipped) err << "mrs process: " << s << "\n";
         err << "ERROR 2. Not enough data for inversion \n";
         return 2;
     }
 
     const int W = inversion::windowSamples(parameters.windowMs, scan.header,
                                            sampleIntervalMs(scan.f0));
-    inversion::ProcessingOutcome outcome = inversion::processSounding(
-        base, scan.format, scan.count, scan.f0, scan.header, processing, W);
+    inversion::ProcessingOutcome outcome = inversion::processDataSet(paths, scan, processing, W);
+    for (const std::string& w : outcome.warnings) err << "mrs process: " << w << "\n";
     if (!outcome.error.empty()) {
         err << "mrs process: " << outcome.error << "\n";
         return 1;
     }
-    for (const std::string& w : outcome.warnings) err << "mrs process: " << w << "\n";
 
     const inversion::Sounding& s = outcome.sounding;
     out << formatC("%s records: %d found, %d in use; f0 = %.2f Hz, dt = %.4f ms, W = %d samples, ",

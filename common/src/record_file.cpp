@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "mrs/file_io.h"
+#include "mrs/paths.h"
 #include "mrs/text_reader.h"
 
 namespace mrs {
@@ -90,11 +91,12 @@ void readHeader(RecordTokens& tokens, RecordHeader& header) {
     for (int& v : header.h) v = tokens.integer();
 }
 
-// The first lines of B.inp, each cut to the examined length; missing lines are empty.
-std::vector<std::string> soundingLines(const std::string& basePath, std::size_t count,
+// The first lines of the sounding file, each cut to the examined length; missing lines are
+// empty.
+std::vector<std::string> soundingLines(const std::string& soundingPath, std::size_t count,
                                        bool* exists) {
     std::vector<std::string> lines;
-    auto content = readWholeFile(basePath + ".inp");
+    auto content = readWholeFile(soundingPath);
     if (exists) *exists = content.has_value();
     if (!content) return lines;
     TokenReader reader(std::move(*content));
@@ -122,16 +124,21 @@ double pulseMoment(float sumRe, float sumIm, float dtMs, bool calibrated) {
     return calibrated ? q : q * kUncalibratedCurrentScale;
 }
 
-bool currentCalibrated(const std::string& basePath) {
+DataSetPaths dataSetPaths(const std::string& soundingPath) {
+    return {soundingPath, basePath(soundingPath)};
+}
+
+bool currentCalibrated(const DataSetPaths& paths) {
     bool exists = false;
-    std::vector<std::string> lines = soundingLines(basePath, 5, &exists);
+    std::vector<std::string> lines = soundingLines(paths.soundingPath, 5, &exists);
     if (!exists) return false;
     return lines[3].compare(0, 4, "File") == 0 || lines[4].compare(0, 4, "File") == 0;
 }
 
-DataSetScan scanDataSet(const std::string& basePath) {
+DataSetScan scanDataSet(const DataSetPaths& paths) {
+    const std::string& basePath = paths.basePath;
     DataSetScan scan;
-    scan.currentCalibrated = currentCalibrated(basePath);
+    scan.currentCalibrated = currentCalibrated(paths);
 
     // B.N files: Dotted unless one of them shows the three-token first line of the
     // oldest instruments, whose fourth token is then the noise count h0.
@@ -140,6 +147,7 @@ DataSetScan scanDataSet(const std::string& basePath) {
     double dottedF0 = 0;
     int dottedLoop = 0;
     RecordHeader dottedHeader;
+    std::string dottedSource;
     std::string text, problem;
     for (int n = 1; n <= kMaxRecordNumber; ++n) {
         std::string path = recordFileName(basePath, RawFormat::Dotted, n);
@@ -164,12 +172,14 @@ DataSetScan scanDataSet(const std::string& basePath) {
             tokens.skip(5);
         }
         readHeader(tokens, dottedHeader);
+        dottedSource = path;
     }
 
     int zeroCount = 0;
     double zeroF0 = 0;
     int zeroLoop = 0;
     RecordHeader zeroHeader;
+    std::string zeroSource;
     for (int n = 1; n <= kMaxRecordNumber; ++n) {
         std::string path = recordFileName(basePath, RawFormat::DotZero, n);
         FileState state = loadRecordText(path, text, problem);
@@ -181,6 +191,7 @@ DataSetScan scanDataSet(const std::string& basePath) {
         zeroLoop = tokens.integer();
         tokens.skip(5);
         readHeader(tokens, zeroHeader);
+        zeroSource = path;
         ++zeroCount;
     }
 
@@ -190,12 +201,14 @@ DataSetScan scanDataSet(const std::string& basePath) {
         scan.f0 = zeroF0;
         scan.loopType = zeroLoop;
         scan.header = zeroHeader;
+        scan.headerSource = zeroSource;
     } else {
         scan.format = legacy ? RawFormat::Legacy : RawFormat::Dotted;
         scan.count = dottedCount;
         scan.f0 = dottedF0;
         scan.loopType = dottedLoop;
         scan.header = dottedHeader;
+        scan.headerSource = dottedSource;
     }
     return scan;
 }
@@ -280,11 +293,11 @@ bool readRecord(const std::string& basePath, RawFormat format, int recordNumber,
     return true;
 }
 
-LegacyTable readLegacyTable(const std::string& basePath, int count) {
+LegacyTable readLegacyTable(const DataSetPaths& paths, int count) {
     LegacyTable table;
     count = std::clamp(count, 0, kMaxRecordNumber);
     table.q1.assign(static_cast<std::size_t>(count), 0.0);
-    auto content = readWholeFile(basePath + ".inp");
+    auto content = readWholeFile(paths.soundingPath);
     if (!content) return table;
     RecordTokens tokens(std::move(*content));
     table.loopType = tokens.integer();
@@ -296,9 +309,9 @@ LegacyTable readLegacyTable(const std::string& basePath, int count) {
     return table;
 }
 
-double readLoopSize(const std::string& basePath, std::string* examinedLine) {
+double readLoopSize(const DataSetPaths& paths, std::string* examinedLine) {
     bool exists = false;
-    std::vector<std::string> lines = soundingLines(basePath, 3, &exists);
+    std::vector<std::string> lines = soundingLines(paths.soundingPath, 3, &exists);
     if (examinedLine) examinedLine->clear();
     if (!exists) return -1;
     const std::string* line = &lines[1];

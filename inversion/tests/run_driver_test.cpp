@@ -58,7 +58,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    void writeRecords(int n, double noiseNv = 0.0) {
+    void writeRecords(int n, double noiseNv = 0.0, bool calibrated = false) {
         const KernelMatrix m = testing::makeLoopKernel({});
         const std::vector<double> q = testing::logSpaced(50.0, 8000.0, n);
         LayerGeometry aquifer;
@@ -77,6 +77,7 @@ protected:
             rec.fid2 = {e0 * (1.0 - std::exp(-tauMs / 400.0)), 200.0, 1.5, 20.0};
             rec.q1 = rec.q2 = q[static_cast<std::size_t>(r)];
             rec.noiseNv = noiseNv;
+            rec.calibrated = calibrated;
             rec.seed = static_cast<std::uint64_t>(r + 1);
             records.push_back(rec);
             numbers.push_back(r + 1);
@@ -174,7 +175,7 @@ TEST_F(Run, ErrorCodesLeaveNoResultFiles) {
     EXPECT_EQ(runInversion(p_, {}, &report), ErrorCode::NotEnoughData);
     p_.dataPath = base_;
     EXPECT_EQ(runInversion(p_, {}, &report), ErrorCode::NotEnoughData);
-    EXPECT_NE(report.detail.find("no extension"), std::string::npos) << report.detail;
+    EXPECT_NE(report.detail.find("names no sounding file"), std::string::npos) << report.detail;
     EXPECT_EQ(readText(base_ + ".qov"), "earlier results\n");
     EXPECT_EQ(std::string(errorMessage(ErrorCode::AntennaSize)), "ERROR 6. Antenna size is wrong ");
     EXPECT_EQ(std::string(errorMessage(9)), "ERROR. Non-recognized error. ");
@@ -192,6 +193,48 @@ TEST_F(Run, BandPassReportAndLayerLimit) {
     EXPECT_NE(qvi.find("\nbandpass = 10.00 Hz \n"), std::string::npos) << qvi;
     EXPECT_NE(qvi.find("\nnumber of layers =  40 \n"), std::string::npos) << qvi;
     EXPECT_NE(qvi.find("QUARN data set: " + base_ + ".inp\n"), std::string::npos);
+}
+
+// The sounding file is the file the user named, whatever the case of its extension: a
+// field sounding site.INP whose line 4 says "File" has calibrated currents (pulse moments
+// unscaled) and a loop size that the matrix must match. A path that names no sounding file
+// (a record file, or no extension) is refused before anything runs.
+TEST_F(Run, SoundingFileIsReadThroughTheGivenPath) {
+    writeRecords(6, 0.0, true);
+    fs::remove(base_ + ".inp");
+    const std::string field = "QUARN field sounding\n"
+                              "Site 7\n"
+                              "square loop side  - 100.0 m\n"
+                              "File records calibrated\n"
+                              "line 5\n";
+    testing::writeText(base_ + ".INP", field);
+    p_.dataPath = base_ + ".INP";
+    RunReport report;
+    ASSERT_EQ(runInversion(p_, {}, &report), ErrorCode::None) << report.detail;
+    const std::vector<double> q = testing::logSpaced(50.0, 8000.0, 6);
+    ASSERT_EQ(report.sounding.count, 6);
+    for (int k = 0; k < 6; ++k) {
+        // Currents are written as %8.2f: the pulse moments come back within 0.1 %.
+        EXPECT_NEAR(report.sounding.records[static_cast<std::size_t>(k)].q1,
+                    q[static_cast<std::size_t>(k)], 1e-3 * q[static_cast<std::size_t>(k)]);
+    }
+    EXPECT_NE(readText(base_ + ".qvi").find("QUARN field sounding"), std::string::npos);
+
+    testing::LoopKernel loop;
+    loop.loopSizeM = 75.0;
+    testing::writeMatrix(matrix_, testing::makeLoopKernel(loop));
+    EXPECT_EQ(runInversion(p_, {}, &report), ErrorCode::AntennaSize);
+
+    for (const std::string& path : {base_ + ".1", base_ + ".qov", base_}) {
+        SCOPED_TRACE(path);
+        p_.dataPath = path;
+        std::optional<InputProblem> problem = checkRunInputs(p_);
+        ASSERT_TRUE(problem);
+        EXPECT_FALSE(problem->matrix);
+        EXPECT_NE(problem->reason.find("names no sounding file"), std::string::npos)
+            << problem->reason;
+        EXPECT_EQ(runInversion(p_, {}, &report), ErrorCode::NotEnoughData);
+    }
 }
 
 TEST(ResultFileNames, FromTheDataPath) {

@@ -419,6 +419,34 @@ TEST_F(Processing, HeadersThatCannotSizeTheTablesStopTheRun) {
     }
 }
 
+// Through the scan: a skipped file is named once (the scan and the reader both meet it), and
+// a last record whose header cannot size the tables stops the data set naming that file.
+TEST_F(Processing, ScannedDataSetNamesSkippedFilesOnceAndTheHeaderSource) {
+    std::vector<SyntheticRecord> records = typicalSounding();
+    records.push_back(records[0]);
+    writeSounding(base_, RawFormat::Dotted, records, {1, 2, 3, 4, 6});
+    writeText(base_ + ".5", "");
+    scan_ = scanDataSet(base_);
+    ProcessingParameters p;
+    const int W = windowSamples(p.windowMs, scan_.header, sampleIntervalMs(scan_.f0));
+    ProcessingOutcome out = processDataSet(dataSetPathsOfBase(base_), scan_, p, W);
+    ASSERT_EQ(out.error, "");
+    EXPECT_EQ(std::count_if(out.warnings.begin(), out.warnings.end(),
+                            [](const std::string& w) {
+                                return w.find("site.5: empty record file") != std::string::npos;
+                            }),
+              1);
+
+    SyntheticRecord huge = records[4];
+    huge.header[4] = 2'000'000;
+    huge.sampleLines = 10;
+    writeText(base_ + ".6", testing::recordText(RawFormat::Dotted, huge));
+    scan_ = scanDataSet(base_);
+    out = processDataSet(dataSetPathsOfBase(base_), scan_, p, 100);
+    EXPECT_NE(out.error.find(base_ + ".6: sample counts of the record header exceed 16384"),
+              std::string::npos) << out.error;
+}
+
 TEST(WindowSamples, NeverBelow21NorIntoTheLast30Ms) {
     struct Case {
         int windowMs, fid1, fid2;

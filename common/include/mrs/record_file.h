@@ -69,9 +69,24 @@ float sampleIntervalMs(double f0);
 // not calibrated. The sums are accumulated in single precision by the reader.
 double pulseMoment(float sumRe, float sumIm, float dtMs, bool currentCalibrated);
 
-// True when the first four characters of line 4 or of line 5 of B.inp are "File": the
-// instrument then wrote calibrated currents. False when B.inp is missing.
-bool currentCalibrated(const std::string& basePath);
+// The files of one data set: the sounding file as the user named it ("site.INP" is as good
+// as "site.inp") and the base path B of its record files (the sounding path without its
+// extension). The functions below that take a base path alone read B + ".inp".
+struct DataSetPaths {
+    std::string soundingPath;
+    std::string basePath;
+};
+DataSetPaths dataSetPaths(const std::string& soundingPath);
+inline DataSetPaths dataSetPathsOfBase(const std::string& basePath) {
+    return {basePath + ".inp", basePath};
+}
+
+// True when the first four characters of line 4 or of line 5 of the sounding file are
+// "File": the instrument then wrote calibrated currents. False when the file is missing.
+bool currentCalibrated(const DataSetPaths& paths);
+inline bool currentCalibrated(const std::string& basePath) {
+    return currentCalibrated(dataSetPathsOfBase(basePath));
+}
 
 struct DataSetScan {
     int count = 0;                     // record files found (and usable)
@@ -79,6 +94,7 @@ struct DataSetScan {
     double f0 = 0;                     // reference frequency of the last record read, Hz
     int loopType = 0;                  // loop type code of the last record read
     RecordHeader header;               // header of the last record read
+    std::string headerSource;          // the file these three come from (empty: none)
     bool currentCalibrated = false;
     // Record files that exist but cannot be records (empty, binary, over-long tokens):
     // they are skipped like missing numbers, and each is named here with the reason.
@@ -88,7 +104,10 @@ struct DataSetScan {
 // Finds and counts the record files of a data set and chooses its variant: DotZero when
 // there are at least as many B.0N files as B.N files, otherwise Legacy when a B.N file has
 // a fourth token above 15 (the noise count of a three-token first line), else Dotted.
-DataSetScan scanDataSet(const std::string& basePath);
+DataSetScan scanDataSet(const DataSetPaths& paths);
+inline DataSetScan scanDataSet(const std::string& basePath) {
+    return scanDataSet(dataSetPathsOfBase(basePath));
+}
 
 // Rows reserved per sample column: the largest of the processing window W and h + 1 for
 // h0, h2, h4, h8, h10 of the scanned header. Zero when a count exceeds kMaxSignalSamples.
@@ -134,13 +153,19 @@ struct LegacyTable {
 
 // Legacy data sets: B.inp begins with the loop type and count + 1 rows of seven numbers;
 // row 0 is discarded, row k gives q1 of record k in its first column.
-LegacyTable readLegacyTable(const std::string& basePath, int count);
+LegacyTable readLegacyTable(const DataSetPaths& paths, int count);
+inline LegacyTable readLegacyTable(const std::string& basePath, int count) {
+    return readLegacyTable(dataSetPathsOfBase(basePath), count);
+}
 
 // The loop size in m that the sounding file carries, or -1 when it carries none (line
 // beginning with "L", or no sounding file). Line 2 is examined, or line 3 when line 2 does
 // not begin with "L"; the size is the number right after the last '-' at character
 // positions 5..30, else the number at the start of the line. The examined line is returned
 // in *examinedLine (the report quotes it).
-double readLoopSize(const std::string& basePath, std::string* examinedLine = nullptr);
+double readLoopSize(const DataSetPaths& paths, std::string* examinedLine = nullptr);
+inline double readLoopSize(const std::string& basePath, std::string* examinedLine = nullptr) {
+    return readLoopSize(dataSetPathsOfBase(basePath), examinedLine);
+}
 
 }  // namespace mrs

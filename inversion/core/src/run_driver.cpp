@@ -1,5 +1,7 @@
 #include "mrs/inversion/run_driver.h"
 
+#include <cctype>
+
 #include "mrs/inversion/processing_files.h"
 #include "mrs/inversion/result_files.h"
 #include "mrs/file_io.h"
@@ -37,17 +39,29 @@ const char* errorMessage(int code) {
     }
 }
 
+std::optional<InputProblem> checkDataPath(const std::string& dataPath) {
+    const PathParts parts = splitPath(dataPath);
+    const std::string base = basePath(dataPath);
+    if (parts.name.empty() || parts.extension.size() < 2) {
+        return InputProblem{false, base, dataPath + ": the data path has no extension, so it names "
+                                                    "no sounding file; give the .inp file of the "
+                                                    "data set"};
+    }
+    std::string extension = parts.extension;
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension != ".inp") {
+        return InputProblem{false, base, dataPath + ": the data path names no sounding file; give "
+                                                    "the .inp file of the data set"};
+    }
+    std::string reason;
+    if (!readWholeFile(dataPath, &reason, 64u << 20)) return InputProblem{false, base, reason};
+    return std::nullopt;
+}
+
 std::optional<InputProblem> checkRunInputs(const RunParameters& p) {
     std::string reason;
     if (!readWholeFile(p.matrixPath, &reason, 64u << 20)) return InputProblem{true, p.matrixPath, reason};
-    const PathParts parts = splitPath(p.dataPath);
-    const std::string base = basePath(p.dataPath);
-    if (parts.name.empty() || parts.extension.size() < 2) {
-        return InputProblem{false, base, p.dataPath + ": the data path has no extension; it names the "
-                                               "sounding file B.inp of the data set"};
-    }
-    if (!readWholeFile(p.dataPath, &reason, 64u << 20)) return InputProblem{false, base, reason};
-    return std::nullopt;
+    return checkDataPath(p.dataPath);
 }
 
 ErrorCode runInversion(RunParameters& p, const ProgressFn& progress, RunReport* report) {
@@ -61,7 +75,8 @@ ErrorCode runInversion(RunParameters& p, const ProgressFn& progress, RunReport* 
                                     kMaxLayers));
         p.layers = kMaxLayers;
     }
-    rep.basePath = basePath(p.dataPath);
+    const DataSetPaths paths = dataSetPaths(p.dataPath);
+    rep.basePath = paths.basePath;
     const std::string& B = rep.basePath;
     if (std::optional<InputProblem> problem = checkRunInputs(p)) {
         rep.detail = problem->reason;
@@ -69,9 +84,9 @@ ErrorCode runInversion(RunParameters& p, const ProgressFn& progress, RunReport* 
     }
 
     // Records of the data set (fewer than four: not a sounding).
-    const DataSetScan scan = scanDataSet(B);
-    rep.notes.insert(rep.notes.end(), scan.skipped.begin(), scan.skipped.end());
+    const DataSetScan scan = scanDataSet(paths);
     if (scan.count < 4) {
+        rep.notes.insert(rep.notes.end(), scan.skipped.begin(), scan.skipped.end());
         rep.detail = formatC("Could not open QUARN data files (%d record files found for %s)",
                              scan.count, B.c_str());
         return ErrorCode::NotEnoughData;
@@ -80,8 +95,7 @@ ErrorCode runInversion(RunParameters& p, const ProgressFn& progress, RunReport* 
     // Filtering and fitting of every record.
     const ProcessingParameters processing = processingParameters(p);
     const int W = windowSamples(p.windowMs, scan.header, sampleIntervalMs(scan.f0));
-    ProcessingOutcome processed =
-        processSounding(B, scan.format, scan.count, scan.f0, scan.header, processing, W, progress);
+    ProcessingOutcome processed = processDataSet(paths, scan, processing, W, progress);
     rep.notes.insert(rep.notes.end(), processed.warnings.begin(), processed.warnings.end());
     rep.fileErrors = processed.fileErrors;
     if (!processed.error.empty()) {
@@ -94,12 +108,12 @@ ErrorCode runInversion(RunParameters& p, const ProgressFn& progress, RunReport* 
     ResultContext context;
     context.basePath = B;
     context.matrixPath = p.matrixPath;
-    context.soundingLine1 = firstLine(B + ".inp");
+    context.soundingLine1 = firstLine(paths.soundingPath);
     InversionSettings settings;
     settings.layers = p.layers;
     settings.regularizationW = p.regularizationW;
     settings.regularizationT1 = p.regularizationT1;
-    settings.dataLoopSizeM = readLoopSize(B, &context.loopSizeLine);
+    settings.dataLoopSizeM = readLoopSize(paths, &context.loopSizeLine);
     settings.dataLoopType = scan.loopType;
     InversionOutcome inverted = invertSounding(rep.sounding, p.matrixPath, settings);
     rep.result = std::move(inverted.result);

@@ -202,10 +202,13 @@ int windowSamples(int windowMs, const RecordHeader& header, float dtMs) {
     return std::max(truncToInt(static_cast<float>(window) / dtMs), kMinSamples);
 }
 
-ProcessingOutcome processSounding(const std::string& basePath, RawFormat format, int count,
-                                  double f0, const RecordHeader& header,
-                                  const ProcessingParameters& parameters, int W,
-                                  const ProgressFn& progress) {
+namespace {
+
+ProcessingOutcome processRecords(const DataSetPaths& paths, RawFormat format, int count,
+                                 double f0, const RecordHeader& header,
+                                 const ProcessingParameters& parameters, int W,
+                                 const ProgressFn& progress) {
+    const std::string& basePath = paths.basePath;
     ProcessingOutcome out;
     Sounding& sounding = out.sounding;
     if (!std::isfinite(f0) || f0 <= 0.0) {
@@ -234,9 +237,9 @@ ProcessingOutcome processSounding(const std::string& basePath, RawFormat format,
 
     const std::vector<bool> blacklisted = readBlacklist(basePath + ".qbl", count);
     LegacyTable legacy;
-    if (format == RawFormat::Legacy) legacy = readLegacyTable(basePath, count);
+    if (format == RawFormat::Legacy) legacy = readLegacyTable(paths, count);
 
-    const RecordReadContext context{capacity, dtMs, currentCalibrated(basePath)};
+    const RecordReadContext context{capacity, dtMs, currentCalibrated(paths)};
     RecordHeader running = header;
     int k = 0;
     for (int N = 1; N <= kMaxRecordNumber && k < count; ++N) {
@@ -283,6 +286,39 @@ ProcessingOutcome processSounding(const std::string& basePath, RawFormat format,
     }
     sounding.count = compactAndSort(sounding.records);
     writeOutput(basePath + ".qid", formatStackedSignals(sounding), out);
+    return out;
+}
+
+}  // namespace
+
+ProcessingOutcome processSounding(const std::string& basePath, RawFormat format, int count,
+                                  double f0, const RecordHeader& header,
+                                  const ProcessingParameters& parameters, int W,
+                                  const ProgressFn& progress) {
+    return processRecords(dataSetPathsOfBase(basePath), format, count, f0, header, parameters,
+                          W, progress);
+}
+
+ProcessingOutcome processDataSet(const DataSetPaths& paths, const DataSetScan& scan,
+                                 const ProcessingParameters& parameters, int W,
+                                 const ProgressFn& progress) {
+    if (sampleCapacity(scan.header, W) == 0) {
+        ProcessingOutcome refused;
+        refused.error = formatC("%s: sample counts of the record header exceed %d samples; the "
+                                "data set is sized from this record's header",
+                                scan.headerSource.c_str(), kMaxSignalSamples);
+        return refused;
+    }
+    ProcessingOutcome out = processRecords(paths, scan.format, scan.count, scan.f0, scan.header,
+                                           parameters, W, progress);
+    // The reader meets the files that the scan skipped again: name each once.
+    std::vector<std::string> warnings = scan.skipped;
+    for (std::string& w : out.warnings) {
+        if (std::find(scan.skipped.begin(), scan.skipped.end(), w) == scan.skipped.end()) {
+            warnings.push_back(std::move(w));
+        }
+    }
+    out.warnings = std::move(warnings);
     return out;
 }
 

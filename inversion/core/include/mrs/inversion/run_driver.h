@@ -33,14 +33,18 @@ const char* errorMessage(int code);
 inline const char* errorMessage(ErrorCode code) { return errorMessage(static_cast<int>(code)); }
 
 // The input check made before a run: the path to show in the "Could not open file" window
-// (the matrix path, or B for the data), or nullopt when both inputs can be opened. A data
-// path without an extension is refused too: B would be the data path itself.
+// (the matrix path, or B for the data), or nullopt when both inputs can be opened. The data
+// path must name the sounding file of the data set, a readable file ending in ".inp" in any
+// case ("site.INP" too): the calibration flag and the loop size are read from it, and a
+// record file or a results file given in its place would silently give neither.
 struct InputProblem {
     bool matrix = false;  // the matrix (else the data) cannot be used
     std::string path;
     std::string reason;
 };
 std::optional<InputProblem> checkRunInputs(const RunParameters& p);
+// The data half of that check.
+std::optional<InputProblem> checkDataPath(const std::string& dataPath);
 
 struct RunReport {
     std::string basePath;                 // B

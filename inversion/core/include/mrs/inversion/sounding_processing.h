@@ -75,10 +75,18 @@ struct ProcessingOutcome {
 using ProgressFn = std::function<void(int percent)>;
 
 // Reads, filters and fits the records of the data set scanned as (format, count, f0,
-// header) and writes B.qbl, B.f<k> and B.qid. W is the window in samples.
+// header) and writes B.qbl, B.f<k> and B.qid. W is the window in samples. The sounding file
+// is B.inp.
 ProcessingOutcome processSounding(const std::string& basePath, RawFormat format, int count,
                                   double f0, const RecordHeader& header,
                                   const ProcessingParameters& parameters, int W,
                                   const ProgressFn& progress = {});
+
+// The same for a scanned data set whose sounding file is named in paths. The warnings
+// start with the files the scan skipped, each named once; a header that cannot size the
+// sample tables is refused with the name of the record file it comes from.
+ProcessingOutcome processDataSet(const DataSetPaths& paths, const DataSetScan& scan,
+                                 const ProcessingParameters& parameters, int W,
+                                 const ProgressFn& progress = {});
 
 }  // namespace mrs::inversion
