@@ -134,11 +134,26 @@ TEST(TransmitReceive, PerpendicularPartAndPolarization) {
     Complex br, bt;
     transmitReceive(along, FieldVector{}, inc, false, br, bt);
     EXPECT_NEAR(std::abs(br), 0.0, 1e-20);
-    transmitReceive(across, FieldVector{}, inc, false, br, bt);
-    // Real and imaginary parts parallel (cosine 1 > 0): the real part is negated.
-    EXPECT_NEAR(br.real(), -kMu0 * 2.0, 1e-18);
-    EXPECT_NEAR(br.imag(), kMu0 * 0.5, 1e-18);
-    EXPECT_EQ(bt, br / 2.0);
+    // The sense of the imaginary part relative to the real part: parallel parts (cosine > 0)
+    // give a negative imaginary part, antiparallel or perpendicular ones a positive one; the
+    // real part is the magnitude of the real vector's perpendicular part throughout, so that
+    // it cannot flip between neighbouring nodes.
+    struct SignRow {
+        FieldVector h;
+        Complex expected;  // in units of mu0
+    };
+    const SignRow signRows[] = {
+        {{0, 2.0, 0, 0, 0.5, 0}, {2.0, -0.5}},   // parallel
+        {{0, 2.0, 0, 0, -0.5, 0}, {2.0, 0.5}},   // antiparallel
+        {{0, 2.0, 0, 0, 0, 0.5}, {2.0, std::fabs(std::cos(inc)) * 0.5}},  // perpendicular
+        {{0, 0, 0, 0, 0.5, 0}, {0.0, 0.5}},      // no real part: cosine 0
+    };
+    for (const SignRow& row : signRows) {
+        transmitReceive(row.h, FieldVector{}, inc, false, br, bt);
+        EXPECT_NEAR(br.real(), kMu0 * row.expected.real(), 1e-18) << row.expected;
+        EXPECT_NEAR(br.imag(), kMu0 * row.expected.imag(), 1e-18) << row.expected;
+        EXPECT_EQ(bt, br / 2.0);
+    }
     // With elliptical polarization and the field equal to the reference, alpha = 0.
     transmitReceive(across, across, inc, true, br, bt);
     EXPECT_NEAR(std::abs(bt - br / 2.0), 0.0, 1e-20);
@@ -146,6 +161,85 @@ TEST(TransmitReceive, PerpendicularPartAndPolarization) {
     EXPECT_EQ(vectorCosine({1, 0, 0}, {0, 0, 0}), 1.0);
     EXPECT_EQ(vectorCosine({0, 0, 0}, {1, 0, 0}), 0.0);
     EXPECT_EQ(vectorCosine({1, 0, 0}, {-3, 0, 0}), -1.0);
+}
+
+// The kernel sees a node's fields only through |B_R|, |B_T| and the sum of their phases, so a
+// field table negated as a whole gives the same kernel: choosing which of the two signs a
+// node stores changes no node's contribution, only what the parabolas between nodes see.
+TEST(Integration, NegatedFieldsGiveTheSameKernel) {
+    for (bool elliptical : {false, true}) {
+        KernelInputs in = exampleInputs(2);
+        in.azimuthDeg = 2.5;
+        in.elliptical = elliptical;
+        in.shiftTable = {1, 100, 2001, 8000, 2004};
+        FieldSetup setup = makeFieldSetup(in, ".");
+        DepthFieldTable table;
+        ASSERT_TRUE(computeDepthFields(setup, 12.0, stubField(nullptr), table));
+        DepthFieldTable negated = table;
+        for (Complex& b : negated.receive) b = -b;
+        for (Complex& b : negated.transmit) b = -b;
+        IntegrationSetup integration;
+        integration.grid = &setup.grid;
+        integration.elliptical = elliptical;
+        integration.pulseMomentsAms = pulseMomentGrid(in.qmaxAms);
+        integration.offResonance = OffResonance(in.shiftTable, in.larmorHz, integration.pulseMomentsAms);
+        integration.computedPulses = computedIndices(kGridNodes);
+        std::vector<Complex> a = integrateDepth(integration, table);
+        std::vector<Complex> b = integrateDepth(integration, negated);
+        double largest = 0.0;
+        for (const Complex& v : a) largest = std::max(largest, std::abs(v));
+        ASSERT_GT(largest, 0.0);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_LT(std::abs(a[i] - b[i]), 1e-9 * largest) << "pulse " << i << " elliptical " << elliptical;
+        }
+    }
+}
+
+// Where the real and imaginary parts of H are parallel everywhere (g = 1 on every node) the
+// table is the whole-table negation of the one built by negating the real part instead, so
+// the kernel is what that rule gives. The old rule is written out here from the field.
+TEST(Integration, KernelUnchangedWhereTheFieldPartsNeverTurn) {
+    KernelInputs in = exampleInputs(2);
+    in.azimuthDeg = 2.5;  // every angle called, in order, no re-indexing
+    std::vector<std::array<float, 6 * kRadii>> rays;
+    test::StaticFieldStub parallel;
+    parallel.imagFraction = 0.2;
+    parallel.parallelImag = true;
+    FieldFunction recording = [&](float* block, char* path, int length) {
+        parallel(block, path, length);
+        std::array<float, 6 * kRadii> ray{};
+        std::copy(block + 1, block + 1 + 6 * kRadii, ray.begin());
+        rays.push_back(ray);
+    };
+    FieldSetup setup = makeFieldSetup(in, ".");
+    DepthFieldTable table;
+    ASSERT_TRUE(computeDepthFields(setup, 8.0, recording, table));
+    ASSERT_EQ(static_cast<int>(rays.size()), table.angles);
+    const double inc = in.inclinationDeg * kDegToRad;
+    DepthFieldTable old = table;
+    for (int k = 0; k < table.angles; ++k) {
+        for (int j = 0; j < kRadii; ++j) {
+            const float* h = &rays[static_cast<std::size_t>(k)][static_cast<std::size_t>(6 * j)];
+            double pr = kMu0 * std::hypot(std::cos(inc) * h[2] + std::sin(inc) * h[0], h[1]);
+            double pi = kMu0 * std::hypot(std::cos(inc) * h[5] + std::sin(inc) * h[3], h[4]);
+            Complex b(pr == 0.0 && pi == 0.0 ? 0.0 : -pr, pi);
+            std::size_t idx = static_cast<std::size_t>(k * kRadii + j);
+            old.receive[idx] = b;
+            old.transmit[idx] = b / 2.0;
+            if (pr > 0.0) {
+                EXPECT_NEAR(std::abs(table.receive[idx] + b), 0.0, 1e-12 * pr);
+            }
+        }
+    }
+    IntegrationSetup integration;
+    integration.grid = &setup.grid;
+    integration.pulseMomentsAms = pulseMomentGrid(in.qmaxAms);
+    integration.computedPulses = computedIndices(kGridNodes);
+    std::vector<Complex> now = integrateDepth(integration, table);
+    std::vector<Complex> before = integrateDepth(integration, old);
+    double largest = 0.0;
+    for (const Complex& v : before) largest = std::max(largest, std::abs(v));
+    for (std::size_t i = 0; i < now.size(); ++i) EXPECT_LT(std::abs(now[i] - before[i]), 1e-9 * largest) << i;
 }
 
 TEST(Interpolation, ParabolasReproduceQuadratics) {

@@ -9,6 +9,7 @@
 #include "mrs/kernel/field_library.h"
 #include "mrs/kernel/field_tables.h"
 #include "mrs/kernel/kernel_inputs.h"
+#include "mrs/kernel/kernel_integration.h"
 #include "mrs/kernel/run_sequence.h"
 #include "test_files.h"
 
@@ -71,6 +72,45 @@ TEST(KernelWithFieldLibrary, CircleRingsUnderAVerticalField) {
     }
 }
 
+// Over a conducting half-space Re H . Im H changes sign across the plane (at 41 m under a
+// 100 m circle over 1E4 ohm-m, between 85 and 90 m from the centre). The receive field must
+// stay smooth across that line: the real part keeps its sign, and the parabola that the
+// integration fits through the nodes stays near the field's size between them.
+TEST(KernelWithFieldLibrary, ReceiveFieldSmoothWhereTheFieldPartsTurn) {
+    KernelInputs in = kernelInputsFromJob(exampleJob());
+    in.layers = 1;
+    in.bottomM = {150.0};
+    in.resistivityOhmM = {10000.0};
+    std::vector<float> ray;
+    FieldFunction recording = [&](float* block, char* path, int length) {
+        fieldLibrary()(block, path, length);
+        ray.assign(block + 1, block + 1 + 6 * kRadii);
+    };
+    FieldSetup setup = makeFieldSetup(in, ".");
+    DepthFieldTable t;
+    ASSERT_TRUE(computeDepthFields(setup, 41.0, recording, t));
+    ASSERT_EQ(ray.size(), std::size_t{6 * kRadii});  // one call: the ray at angle 0
+    auto cosine = [&](int j) {
+        const float* h = &ray[static_cast<std::size_t>(6 * j)];
+        return vectorCosine({h[0], h[1], h[2]}, {h[3], h[4], h[5]});
+    };
+    const double* r = setup.grid.r.data();
+    int turns = 0;
+    for (int j = 1; j + 2 < kRadii; ++j) {
+        if ((cosine(j) > 0.0) == (cosine(j + 1) > 0.0)) continue;
+        ++turns;
+        Complex a = t.br(0, j), b = t.br(0, j + 1), c = t.br(0, j + 2);
+        EXPECT_GT(a.real() * b.real(), 0.0) << "r = " << r[j];
+        Parabola re = fitParabola(r[j], a.real(), r[j + 1], b.real(), r[j + 2], c.real());
+        Parabola im = fitParabola(r[j], a.imag(), r[j + 1], b.imag(), r[j + 2], c.imag());
+        double mid = 0.5 * (r[j] + r[j + 1]);
+        double between = std::abs(Complex(re.at(mid), im.at(mid)));
+        EXPECT_GT(between, 0.9 * std::min(std::abs(a), std::abs(b))) << "r = " << r[j];
+        EXPECT_LT(between, 1.1 * std::max(std::abs(a), std::abs(b))) << "r = " << r[j];
+    }
+    EXPECT_GE(turns, 1);
+}
+
 TEST(KernelWithFieldLibrary, ThreadsGiveTheSameMatrix) {
     std::string dir = testing::freshFolder();
     KernelInputs in = example(3, 30.0);
@@ -83,25 +123,29 @@ TEST(KernelWithFieldLibrary, ThreadsGiveTheSameMatrix) {
 }
 
 // The kernel of the example job: largest near the surface at small pulse moments, and
-// reaching deeper as the pulse moment grows.
+// reaching deeper as the pulse moment grows. At large moments the kernel oscillates in the
+// top few metres faster than the depth grid resolves (the tipping angle there passes many
+// turns), so the depth of its largest value is followed below 5 m, where it is resolved.
 TEST(KernelWithFieldLibrary, SensitivityMovesDownWithThePulseMoment) {
     KernelInputs in = kernelInputsFromJob(exampleJob());
     KernelMatrix m;
     ASSERT_TRUE(computeKernelMatrix(in, {fieldLibrary(), nullptr, 0, "."}, m).ok);
-    auto peakDepth = [&](int j) {
-        int best = 0;
+    auto peakDepth = [&](int j, double fromM) {
+        int best = -1;
         for (int i = 0; i < kGridNodes; ++i) {
-            if (std::abs(m.kernel(i, j)) > std::abs(m.kernel(best, j))) best = i;
+            if (m.depthsM[i] < fromM) continue;
+            if (best < 0 || std::abs(m.kernel(i, j)) > std::abs(m.kernel(best, j))) best = i;
         }
         return m.depthsM[best];
     };
-    double previous = 0.0;
-    for (int j : {10, 30, 50, 70, 90}) {
-        double z = peakDepth(j);
+    EXPECT_LT(peakDepth(10, 0.0), 0.5);
+    double previous = 5.0;
+    for (int j : {50, 60, 70, 80, 90}) {
+        double z = peakDepth(j, 5.0);
         EXPECT_GT(z, previous) << "pulse index " << j;
         previous = z;
     }
-    EXPECT_GT(previous, 20.0);
+    EXPECT_GT(previous, 40.0);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ struct StaticFieldStub {
     std::atomic<long>* calls = nullptr;
     int failAfter = -1;  // a negative status from this call on (counted from 0)
     double imagFraction = 0.1;
+    bool parallelImag = false;  // imaginary part a fraction of the real part itself
 
     void operator()(float* block, char*, int) const {
         long n = calls ? calls->fetch_add(1) : 0;
@@ -49,8 +50,9 @@ struct StaticFieldStub {
                 std::array<double, 3> d = segmentField(a, b, p);
                 for (int c = 0; c < 3; ++c) h[static_cast<std::size_t>(c)] += d[static_cast<std::size_t>(c)];
             }
+            const double zSign = parallelImag ? 1.0 : -1.0;
             out[static_cast<std::size_t>(k)] = {h[0], h[1], h[2], imagFraction * h[0],
-                                                imagFraction * h[1], -imagFraction * h[2]};
+                                                imagFraction * h[1], zSign * imagFraction * h[2]};
         }
         block[0] = 0.0f;
         for (int k = 0; k < nr; ++k) {

@@ -137,7 +137,13 @@ void transmitReceive(const FieldVector& h, const FieldVector& ho, double inc, bo
     // x-z plane of the loop frame at the inclination from the horizontal.
     double pr = kMu0 * std::sqrt(std::pow(ci * hr[2] + si * hr[0], 2) + hr[1] * hr[1]);
     double pi = kMu0 * std::sqrt(std::pow(ci * hi[2] + si * hi[0], 2) + hi[1] * hi[1]);
-    if (vectorCosine(hr, hi) > 0.0) pr = -pr;
+    // The two magnitudes lose the relative sense of the real and imaginary parts; it is put
+    // back on the imaginary part. Negating the real part instead (where the cosine is
+    // positive) gives the same node contribution, since the kernel uses only |B_R|, |B_T| and
+    // the sum of their phases, but it flips the real part between neighbouring nodes wherever
+    // Re H . Im H changes sign, which it does on every conducting earth; the parabolas fitted
+    // through such nodes then cross zero where the field does not.
+    if (vectorCosine(hr, hi) > 0.0) pi = -pi;
     Complex perp(pr, pi);
     if (!elliptical) {
         receive = perp;
