@@ -89,9 +89,11 @@ TEST_F(EndToEnd, OneAquiferIsFoundWhereItIs) {
     std::printf("inverted water content: 12..28 m %.1f %% (true 30 %%), 0..5 m %.2f %% "
                 "(largest layer %.2f %%), below 45 m %.2f %% (largest layer %.2f %%)\n",
                 aquifer.mean, above.mean, above.largest, below.mean, below.largest);
-    EXPECT_NEAR(aquifer.mean, 30.0, 0.25 * 30.0);
-    EXPECT_LT(above.mean, 5.0);
-    EXPECT_LT(below.mean, 5.0);
+    // Measured with this seed: 29.6 % (1.3 % low), 0.08 % above, 0.00 % below. The bounds
+    // leave about twice that, so that a synthetic signal off by 5 % fails.
+    EXPECT_NEAR(aquifer.mean, 30.0, 0.03 * 30.0);
+    EXPECT_LT(above.mean, 0.5);
+    EXPECT_LT(below.mean, 0.5);
 }
 
 TEST_F(EndToEnd, DemonstrationRunsTheWholeRoad) {
