@@ -1,0 +1,51 @@
+// TFComput ("Inversion in progress"): the progress window of a run. Timer1 fires once 10 ms
+// after the window is shown and runs the whole inversion on this (the window's) thread; the
+// record loop moves PrBarInv, which is repainted at once since no event is handled
+// meanwhile. Timer2 then closes the window 200 ms later.
+#pragma once
+
+#include <QDialog>
+
+#include "mrs/inversion/run_driver.h"
+
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+namespace mrs::inversionui {
+
+class TFComput : public QDialog {
+    Q_OBJECT
+public:
+    // parameters: the run's parameters; the automatic values the run resolves are written
+    // back into them.
+    TFComput(inversion::RunParameters& parameters, QWidget* parent = nullptr);
+
+    void Timer1Timer();
+    void Timer2Timer();
+
+    bool finishedRun() const { return finished_; }
+    inversion::ErrorCode errorCode() const { return errorCode_; }
+    const inversion::RunReport& report() const { return report_; }
+
+    QLabel* Image1 = nullptr;
+    QProgressBar* PrBarInv = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;  // Escape
+
+private:
+    void showProgress(int percent);
+
+    inversion::RunParameters& parameters_;
+    inversion::ErrorCode errorCode_ = inversion::ErrorCode::None;
+    inversion::RunReport report_;
+    bool started_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace mrs::inversionui
