@@ -98,6 +98,9 @@ TEST(KernelMatrixFormat, LinesAndWidths) {
 
 // The golden file was written by this writer once and checked by eye against the layout
 // (widths, truncation, line order); MRS_UPDATE_GOLDEN=1 rewrites it after a deliberate change.
+// A few of its lines are also checked here against the made-up kernel and the grid formulas
+// evaluated directly: line 109 + 100 i + j holds trunc(10000 K(q_j, z_i)), line 9 + j holds
+// q_j and z_j.
 TEST(KernelMatrixFormat, MatchesGoldenFile) {
     const std::string goldenPath = std::string(MRS_TEST_DATA_DIR) + "/golden_matrix.mrm";
     if (std::getenv("MRS_UPDATE_GOLDEN")) {
@@ -106,6 +109,26 @@ TEST(KernelMatrixFormat, MatchesGoldenFile) {
     std::optional<std::string> golden = readWholeFile(goldenPath);
     ASSERT_TRUE(golden);
     EXPECT_TRUE(formatKernelMatrix(exampleMatrix()) == *golden);
+
+    const std::vector<std::string> lines = linesOf(*golden);
+    ASSERT_EQ(lines.size(), 10108u);
+    for (const auto& [i, j] : {std::pair{3, 7}, std::pair{50, 99}, std::pair{99, 0}, std::pair{17, 64}}) {
+        const double amp = 9.0 * std::exp(-0.03 * i) * std::sin(0.05 * (j + 1) + 0.01 * i);
+        const double phase = 0.03 * i - 0.02 * j;
+        long re = 0, im = 0;
+        std::istringstream(lines[static_cast<std::size_t>(108 + 100 * i + j)]) >> re >> im;
+        EXPECT_EQ(re, static_cast<long>(std::trunc(10000.0 * amp * std::cos(phase)))) << i << " " << j;
+        EXPECT_EQ(im, static_cast<long>(std::trunc(10000.0 * amp * std::sin(phase)))) << i << " " << j;
+    }
+    for (int j : {0, 33, 99}) {
+        const double t = j / 99.0;
+        const double q = std::pow(std::pow(10000.0 - 1 - 20, 0.25) * t, 4.0) + 20 * t + 1;
+        const double z = std::pow(std::pow(100.0 - 0.05 - 4, 1 / 2.5) * t, 2.5) + 4 * t + 0.05;
+        double qRead = 0, zRead = 0;
+        std::istringstream(lines[static_cast<std::size_t>(8 + j)]) >> qRead >> zRead;
+        EXPECT_NEAR(qRead, q, 5e-5) << j;
+        EXPECT_NEAR(zRead, z, 5e-5) << j;
+    }
 }
 
 TEST(KernelMatrixFormat, SameBytesUnderDecimalCommaLocale) {

@@ -13,6 +13,7 @@
 #include "mrs/modelling/synthesis.h"
 #include "mrs/file_io.h"
 #include "mrs/record_file.h"
+#include "mrs/text_reader.h"
 #include "test_kernels.h"
 
 namespace mrs::modelling {
@@ -62,6 +63,26 @@ TEST_F(Make, GoldenFilesOfASyntheticDataSet) {
     }
     EXPECT_EQ(made.written.size(), 3u + 6u);
     EXPECT_FALSE(fs::exists(path("B.07")));
+
+    // Two rows of the golden amplitude table worked out independently (data/golden/check_eq.py:
+    // q, Re E1, Im E1, |E1|, phase), to the file's two decimals.
+    const std::string eq = read(golden + "B.eq");
+    const double expect[2][5] = {{60.0, 964.8854913379074, -1224.6275263915666, 1559.075556151889, -51.76538271348615},
+                                 {5000.0, 7985.814906115896, 874.6196919504948, 8033.5670358994585, 6.250217786635965}};
+    TokenReader rows(eq);
+    std::vector<std::vector<double>> table;
+    for (std::string line; rows.readLine(line);) {
+        TokenReader values(line);
+        std::vector<double> row;
+        for (double v = 0; values.nextDouble(v);) row.push_back(v);
+        table.push_back(row);
+    }
+    ASSERT_EQ(table.size(), 6u);
+    for (int r = 0; r < 2; ++r) {
+        const std::vector<double>& row = table[r == 0 ? 0 : 5];
+        ASSERT_GE(row.size(), 5u);
+        for (int c = 0; c < 5; ++c) EXPECT_NEAR(row[static_cast<std::size_t>(c)], expect[r][c], 0.0051) << r << " " << c;
+    }
 }
 
 TEST_F(Make, SoundingFileLinesOneAndTwo) {
