@@ -1,0 +1,28 @@
+// hydconv: links HYDRUS simulations with magnetic resonance soundings.
+#include <QApplication>
+#include <QIcon>
+
+#include "mrs/hydconvui/tfbrevanthydrus.h"
+#include "mrs/locale_guard.h"
+#include "mrs/paths.h"
+#include "mrs/ui/timed_window.h"
+
+int main(int argc, char** argv) {
+    // The start folder is the current folder at start-up: the configuration lives there.
+    mrs::startFolder();
+    QApplication app(argc, argv);
+    mrs::useCNumericLocale();
+    QApplication::setApplicationName(QStringLiteral("hydconv"));
+    QApplication::setDesktopFileName(QStringLiteral("hydconv"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/hydconv.png")));
+
+    mrs::ui::TimedWindow::showFor(nullptr, QStringLiteral("BREVANT - HYDRUS  convertor"),
+                                  {QStringLiteral("BREVANT - HYDRUS  convertor"),
+                                   QStringLiteral("Version 1.0 for Linux")},
+                                  2000);
+    mrs::hyd::ui::ConverterWindowOptions options;
+    options.exitWindowMs = 3000;
+    mrs::hyd::ui::TFBrevantHydrus window(options);
+    window.show();
+    return app.exec();
+}

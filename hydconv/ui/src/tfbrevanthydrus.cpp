@@ -1,0 +1,761 @@
+#include "mrs/hydconvui/tfbrevanthydrus.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "mrs/edit_number.h"
+#include "mrs/file_io.h"
+#include "mrs/hydconvui/message_windows.h"
+#include "mrs/hydconvui/tf3deditor.h"
+#include "mrs/hydconvui/tfonedepth.h"
+#include "mrs/hydconvui/time_depth_views.h"
+#include "mrs/paths.h"
+#include "mrs/text_format.h"
+#include "mrs/ui/chart.h"
+#include "mrs/ui/conversion_error.h"
+#include "mrs/ui/file_dialog.h"
+#include "mrs/ui/font_fit.h"
+#include "mrs/ui/timed_window.h"
+#include "mrs/ui/warning_window.h"
+
+namespace mrs::hyd::ui {
+namespace {
+
+using mrs::ui::Chart;
+using mrs::ui::FileChoice;
+using mrs::ui::FileDialog;
+using view::ViewKind;
+
+constexpr const char* kHydrusFilter = "HYDRUS data (*.out)|Obs_Node.out|All data (*.*)|*.*";
+constexpr const char* kIndexFilter = "Brevant models (*.bhm)|*.bhm|All data (*.*)|*.*";
+constexpr const char* kFitFilter = "HYDRUS inversion (*.in)|Fit.in|All data (*.*)|*.*";
+constexpr const char* kMatrixFilter = "Brevant matrix (*.mrm)|*.mrm|All data (*.*)|*.*";
+// The window was laid out 371 pixels wide and 550 high; the automatic layout scales with it.
+constexpr int kDesignWidth = 371;
+constexpr int kDesignHeight = 550;
+
+template <class W>
+W* named(W* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+QLineEdit* countField(const char* name, QWidget* parent) {
+    auto* e = named(new QLineEdit(QStringLiteral("0"), parent), name);
+    e->setReadOnly(true);
+    e->setAlignment(Qt::AlignRight);
+    mrs::ui::fitWidth(e, {QStringLiteral("0000000")}, 60);
+    return e;
+}
+
+QPushButton* button(const char* caption, const char* name, QWidget* parent) {
+    auto* b = named(new QPushButton(QString::fromLatin1(caption), parent), name);
+    mrs::ui::fitWidth(b, {b->text()}, 60);
+    return b;
+}
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// The folder part of a path chosen in the open dialog.
+std::string folderOf(const std::string& path) {
+    std::string folder = splitPath(path).folder;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder.empty() ? std::string(".") : folder;
+}
+
+}  // namespace
+
+TFBrevantHydrus::TFBrevantHydrus(ConverterWindowOptions options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)) {
+    setObjectName(QStringLiteral("TFBrevantHydrus"));
+    setWindowTitle(QStringLiteral("Brevant-HYDRUS-convertor"));
+
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QGridLayout;
+    top->addWidget(buildHydrusPanel(), 0, 0);
+    top->addWidget(buildBrevantPanel(), 0, 1);
+    top->addWidget(buildVolumePanel(), 1, 0);
+    top->addWidget(buildExportPanel(), 1, 1, 2, 1);
+    top->addWidget(buildGraphsPanel(), 2, 0);
+    layout->addLayout(top);
+    Chart1 = named(new Chart(this), "Chart1");
+    Chart1->setAxisTitles(QStringLiteral("Time"), QStringLiteral("Water column (mm)"));
+    Chart1->setToolTip(QStringLiteral("Double click for automatic scaling"));
+    Chart1->addSeries(Chart::SeriesKind::Points, Qt::green, Chart::Marker::Dot, 6);  // V_MRS
+    Chart1->addSeries(Chart::SeriesKind::Line, Qt::red);                             // V_HYDRUS
+    connect(Chart1, &Chart::doubleClicked, Chart1, &Chart::setAutomaticAxes);
+    layout->addWidget(Chart1, 1);
+    auto* legend = new QLabel(
+        QStringLiteral("<span style='color:#00a000'>\u25cf V_MRS</span>&nbsp;&nbsp;"
+                       "<span style='color:#ff0000'>\u2014 V_HYDRUS</span>"),
+        this);
+    layout->addWidget(legend);
+    ProgressBar1 = named(new QProgressBar(this), "ProgressBar1");
+    ProgressBar1->setVisible(false);
+    layout->addWidget(ProgressBar1);
+    setMinimumSize(mrs::ui::scaledPx(this, kDesignWidth), mrs::ui::scaledPx(this, kDesignHeight));
+
+    for (auto [timer, name, handler] :
+         {std::tuple{&Timer1, "Timer1", &TFBrevantHydrus::Timer1Timer},
+          std::tuple{&Timer2, "Timer2", &TFBrevantHydrus::Timer2Timer},
+          std::tuple{&Timer3, "Timer3", &TFBrevantHydrus::Timer3Timer}}) {
+        *timer = named(new QTimer(this), name);
+        (*timer)->setSingleShot(true);
+        (*timer)->setInterval(options_.timerMs);
+        connect(*timer, &QTimer::timeout, this, handler);
+    }
+
+    // The random generator of the record noise is seeded from the clock at start.
+    seed_ = options_.seed ? *options_.seed : static_cast<std::uint32_t>(std::time(nullptr));
+    readConfiguration();
+}
+
+TFBrevantHydrus::~TFBrevantHydrus() = default;
+
+QWidget* TFBrevantHydrus::buildHydrusPanel() {
+    auto* box = named(new QGroupBox(QStringLiteral("HYDRUS"), this), "GBHydrus");
+    auto* grid = new QGridLayout(box);
+    BHydLoad = button("Load", "BHydLoad", box);
+    EObserv = countField("EObserv", box);
+    ETime = countField("ETime", box);
+    EDataPoints = countField("EDataPoints", box);
+    grid->addWidget(BHydLoad, 0, 0, 1, 2, Qt::AlignLeft);
+    grid->addWidget(new QLabel(QStringLiteral("Obs.depths"), box), 1, 0);
+    grid->addWidget(EObserv, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Print times"), box), 2, 0);
+    grid->addWidget(ETime, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Data points"), box), 3, 0);
+    grid->addWidget(EDataPoints, 3, 1);
+    connect(BHydLoad, &QPushButton::clicked, this, &TFBrevantHydrus::BHydLoadClick);
+    return box;
+}
+
+QWidget* TFBrevantHydrus::buildBrevantPanel() {
+    auto* box = named(new QGroupBox(QStringLiteral("Brevant"), this), "GBBrevant");
+    auto* layout = new QVBoxLayout(box);
+    BZudLoad = button("Load", "BZudLoad", box);
+    BZudLoad->setEnabled(false);
+    RB6Mod = named(new QRadioButton(QStringLiteral("Brevant 6.6"), box), "RB6Mod");
+    RB12Mod = named(new QRadioButton(QStringLiteral("Brevant 12.x"), box), "RB12Mod");
+    RB6Mod->setChecked(true);
+    layout->addWidget(BZudLoad, 0, Qt::AlignLeft);
+    layout->addWidget(RB6Mod);
+    layout->addWidget(RB12Mod);
+    layout->addStretch();
+    connect(BZudLoad, &QPushButton::clicked, this, &TFBrevantHydrus::BZudLoadClick);
+    return box;
+}
+
+QWidget* TFBrevantHydrus::buildVolumePanel() {
+    auto* box = named(new QGroupBox(QStringLiteral("Compute volume"), this), "GBVolume");
+    auto* grid = new QGridLayout(box);
+    EZtop = named(new QLineEdit(QStringLiteral("0.00"), box), "EZtop");
+    EZbot = named(new QLineEdit(QStringLiteral("0.00"), box), "EZbot");
+    for (QLineEdit* e : {EZtop, EZbot}) {
+        e->setAlignment(Qt::AlignRight);
+        mrs::ui::fitWidth(e, {QStringLiteral("00000.00")}, 60);
+    }
+    grid->addWidget(new QLabel(QStringLiteral("Ztop"), box), 0, 0);
+    grid->addWidget(EZtop, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Zbot"), box), 1, 0);
+    grid->addWidget(EZbot, 1, 1);
+    return box;
+}
+
+QWidget* TFBrevantHydrus::buildExportPanel() {
+    auto* box = named(new QGroupBox(QStringLiteral("Export data"), this), "GBExport");
+    auto* grid = new QGridLayout(box);
+    BMakeDirInv = button("Save", "BMakeDirInv", box);
+    RBInvBrv = named(new QRadioButton(QStringLiteral("Brv"), box), "RBInvBrv");
+    RBInvHYD = named(new QRadioButton(QStringLiteral("HYD"), box), "RBInvHYD");
+    RBInvHYD->setChecked(true);
+    BMakeBrvInv = button("Save", "BMakeBrvInv", box);
+    BMakeHydBrv = button("Save", "BMakeHydBrv", box);
+    for (QPushButton* b : {BMakeDirInv, BMakeBrvInv, BMakeHydBrv}) b->setEnabled(false);
+    auto* choice = new QHBoxLayout;
+    choice->addWidget(RBInvBrv);
+    choice->addWidget(RBInvHYD);
+    grid->addWidget(new QLabel(QStringLiteral("HYD->HYD"), box), 0, 0);
+    grid->addWidget(BMakeDirInv, 0, 1);
+    grid->addLayout(choice, 1, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Brv->HYD"), box), 2, 0);
+    grid->addWidget(BMakeBrvInv, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("HYD->Brv"), box), 3, 0);
+    grid->addWidget(BMakeHydBrv, 3, 1);
+    connect(BMakeDirInv, &QPushButton::clicked, this, &TFBrevantHydrus::BMakeDirInvClick);
+    connect(BMakeBrvInv, &QPushButton::clicked, this, &TFBrevantHydrus::BMakeBrvInvClick);
+    connect(BMakeHydBrv, &QPushButton::clicked, this, &TFBrevantHydrus::BMakeHydBrvClick);
+    return box;
+}
+
+QWidget* TFBrevantHydrus::buildGraphsPanel() {
+    auto* box = named(new QGroupBox(QStringLiteral("Graphs"), this), "GBGraphs");
+    auto* grid = new QGridLayout(box);
+    RBCascade = named(new QRadioButton(QStringLiteral("Cascade"), box), "RBCascade");
+    RBSideSide = named(new QRadioButton(QStringLiteral("Side by  side"), box), "RBSideSide");
+    RBCascade->setChecked(true);
+    BDraw = button("Draw", "BDraw", box);
+    CB3D = named(new QCheckBox(QStringLiteral("3-D editor"), box), "CB3D");
+    CBPos_3D = named(new QCheckBox(QStringLiteral("Position auto"), box), "CBPos_3D");
+    grid->addWidget(RBCascade, 0, 0);
+    grid->addWidget(RBSideSide, 1, 0);
+    grid->addWidget(BDraw, 0, 1, 2, 1);
+    grid->addWidget(CB3D, 2, 0);
+    grid->addWidget(CBPos_3D, 2, 1);
+    connect(BDraw, &QPushButton::clicked, this, &TFBrevantHydrus::BDrawClick);
+    return box;
+}
+
+std::string TFBrevantHydrus::settingsPath() const { return parameterFilePath(kConverterSettingsName); }
+
+void TFBrevantHydrus::readConfiguration() {
+    settings_ = loadConverterSettings(settingsPath(), &settingsFound_);
+    showSettings();
+}
+
+void TFBrevantHydrus::showSettings() {
+    (settings_.fromModel ? RBInvBrv : RBInvHYD)->setChecked(true);
+    (settings_.version12() ? RB12Mod : RB6Mod)->setChecked(true);
+    (settings_.cascade ? RBCascade : RBSideSide)->setChecked(true);
+    CB3D->setChecked(settings_.editor3d);
+    CBPos_3D->setChecked(settings_.positionAuto());
+    EZtop->setText(q(formatFloat(settings_.ztopM, "0.00")));
+    EZbot->setText(q(formatFloat(settings_.zbotM, "0.00")));
+}
+
+void TFBrevantHydrus::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().topLeft());
+    screenFactorHeight_ = static_cast<double>(height()) / kDesignHeight;
+    screenFactorWidth_ = static_cast<double>(width()) / kDesignWidth;
+    // A missing configuration, or one whose window places are all 0, gets the automatic layout.
+    if (!settingsFound_ || settings_.positionsUnset()) {
+        rebuildLayout();
+        saveConverterSettings(settingsPath(), settings_);
+    }
+}
+
+void TFBrevantHydrus::rebuildLayout() {
+    const QRect main = frameGeometry();
+    int screenHeight = 768;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) screenHeight = screen->geometry().height();
+    settings_.positions = view::automaticLayout(main.left(), main.bottom() + 1, main.right() + 1,
+                                                screenHeight, screenFactorHeight_, screenFactorWidth_);
+}
+
+bool TFBrevantHydrus::saveConfiguration() {
+    double ztop = 0, zbot = 0;
+    for (auto [edit, value] : {std::pair{EZtop, &ztop}, std::pair{EZbot, &zbot}}) {
+        const std::string text = edit->text().toStdString();
+        const std::optional<double> v = editTextToFloat(text);
+        if (!v) {
+            mrs::ui::ConversionError::show(this, notAValidFloatMessage(text));
+            return false;
+        }
+        *value = *v;
+    }
+    if (editor_) {
+        double step = 0;
+        if (!editor_->timeStep(step)) return false;
+        settings_.timeStep3d = step;
+    }
+    // A negative top is the surface, a bottom above the top is the top.
+    ztop = std::max(ztop, 0.0);
+    zbot = std::max(zbot, ztop);
+    settings_.ztopM = ztop;
+    settings_.zbotM = zbot;
+    EZtop->setText(q(formatFloat(ztop, "0.00")));
+    EZbot->setText(q(formatFloat(zbot, "0.00")));
+    settings_.fromModel = RBInvBrv->isChecked();
+    settings_.modelVersion = RB12Mod->isChecked() ? 12.0 : 6.6;
+    settings_.cascade = RBCascade->isChecked();
+    settings_.editor3d = CB3D->isChecked();
+    settings_.positions[0] = CBPos_3D->isChecked() ? 0 : 1;
+    for (const auto& v : views_) {
+        if (!v) continue;
+        const QRect frame = v->frameGeometry();
+        view::storeViewPlace(settings_.positions, v->kind(),
+                             {frame.left(), frame.top(), v->width(), v->height()});
+    }
+    if (editor_) {
+        const QRect frame = editor_->frameGeometry();
+        view::storeEditorPlace(settings_.positions, frame.left(), frame.top());
+    }
+    saveConverterSettings(settingsPath(), settings_);
+    return true;
+}
+
+bool TFBrevantHydrus::hydrusLoaded() const {
+    return run_.observationNodeCount() > 0 && run_.printTimeCount() > 0;
+}
+
+ModelVersion TFBrevantHydrus::version() const {
+    return RB12Mod->isChecked() ? ModelVersion::V12 : ModelVersion::V66;
+}
+
+bool TFBrevantHydrus::busy() const {
+    return writing_ || Timer1->isActive() || Timer2->isActive() || Timer3->isActive();
+}
+
+TimeDepthView* TFBrevantHydrus::view(ViewKind kind) const { return views_[static_cast<int>(kind)].get(); }
+
+// ---- HYDRUS and results loads ----
+
+void TFBrevantHydrus::BHydLoadClick() {
+    const FileChoice choice = FileDialog::open(this, QStringLiteral("HYDRUS data"), kHydrusFilter,
+                                               dialogFolder(settings_.hydrusPath));
+    if (!choice.accepted) {
+        TFHydOpenFile::showPath(this, settings_.hydrusPath);
+        return;
+    }
+    settings_.hydrusPath = choice.path;
+    // Loaded into a fresh run, so that a failed load cannot leave the previous one half
+    // replaced.
+    HydrusRun loaded;
+    const std::string folder = folderOf(choice.path);
+    const Outcome outcome = loadHydrusProject(folder, loaded);
+    if (outcome.code == 1) {
+        TFHydOpenFile::showPath(this, outcome.message);
+        return;
+    }
+    if (outcome.code == 2) {
+        TFHydError::showMessage(this, outcome.message);
+        return;
+    }
+    run_ = std::move(loaded);
+    projectFolder_ = folder;
+    EObserv->setText(QString::number(run_.observationNodeCount()));
+    ETime->setText(QString::number(run_.printTimeCount()));
+    for (QPushButton* b : {BZudLoad, BMakeDirInv, BMakeBrvInv, BMakeHydBrv}) b->setEnabled(true);
+    const Outcome surfer = writeHydrusToSurfer(run_, folder);
+    if (!surfer.ok()) TFHydOpenFile::showPath(this, surfer.message);
+    draw();
+}
+
+void TFBrevantHydrus::BZudLoadClick() {
+    if (!hydrusLoaded()) {
+        TFHydError::showMessage(this, "HYDRUS data have to be loaded");
+        return;
+    }
+    const FileChoice choice = FileDialog::open(this, QStringLiteral("Brevant models (*.bhm)"),
+                                               kIndexFilter, dialogFolder(settings_.resultsIndexPath));
+    if (!choice.accepted) {
+        TFHydOpenFile::showPath(this, settings_.resultsIndexPath);
+        return;
+    }
+    settings_.resultsIndexPath = choice.path;
+    const Outcome outcome = loadResults(choice.path, run_, version(), results_);
+    if (outcome.code == 1) {
+        TFHydOpenFile::showPath(this, outcome.message);
+        return;
+    }
+    if (outcome.code == 2) {
+        TFHydError::showMessage(this, outcome.message);
+        return;
+    }
+    draw();
+    const Outcome written = writeComparisonExports(choice.path, run_, results_, comparison_);
+    if (!written.ok()) TFHydOpenFile::showPath(this, written.message);
+}
+
+// ---- HYD->Brv ----
+
+void TFBrevantHydrus::BMakeHydBrvClick() {
+    if (!hydrusLoaded()) {
+        TFHydError::showMessage(this, "HYDRUS data have to be loaded");
+        return;
+    }
+    if (!TFHydWarning::ask(this, "All existing BREVANT data will be deleted")) return;
+    const FileChoice matrixChoice = FileDialog::open(this, QStringLiteral("Brevant matrix"),
+                                                     kMatrixFilter, dialogFolder(settings_.matrixPath));
+    if (!matrixChoice.accepted) {
+        TFHydOpenFile::showPath(this, settings_.matrixPath);
+        return;
+    }
+    settings_.matrixPath = matrixChoice.path;
+    std::string problem;
+    exportMatrix_ = readKernelMatrix(matrixChoice.path, &problem);
+    if (!exportMatrix_) {
+        TFHydOpenFile::showPath(this, matrixChoice.path, problem);
+        return;
+    }
+    TFAddNoise noise(this, noiseNv_);
+    if (noise.exec() == QDialog::Accepted) noiseNv_ = noise.amplitudeNv();
+
+    const FileChoice indexChoice =
+        FileDialog::save(this, QStringLiteral("Brevant models (*.bhm)"), kIndexFilter,
+                         dialogFolder(settings_.exportIndexPath), QStringLiteral("bhm"));
+    if (!indexChoice.accepted) {
+        TFHydOpenFile::showPath(this, dialogFolder(settings_.exportIndexPath));
+        return;
+    }
+    if (fileExists(indexChoice.path) && !mrs::ui::TFWarning::askOverwrite(this, indexChoice.path)) return;
+    settings_.exportIndexPath = indexChoice.path;
+    saveConverterSettings(settingsPath(), settings_);
+    exportIndex_ = indexChoice.path;
+    Timer1->start();
+}
+
+void TFBrevantHydrus::startProgress(int maximum) {
+    writing_ = true;
+    ProgressBar1->setRange(0, std::max(1, maximum));
+    ProgressBar1->setValue(0);
+    ProgressBar1->setVisible(true);
+    repaint();
+}
+
+void TFBrevantHydrus::stopProgress() {
+    ProgressBar1->setVisible(false);
+    writing_ = false;
+}
+
+void TFBrevantHydrus::Timer1Timer() {
+    Timer1->stop();
+    if (!exportMatrix_) return;
+    ExportRequest request;
+    request.indexPath = exportIndex_;
+    request.version = version();
+    request.noiseNv = noiseNv_;
+    request.seed = seed_;
+    request.when = writingTimeNow();
+    request.threads = options_.threads;
+    request.confirm = [] { return true; };  // asked before the matrix was chosen
+
+    // The export writes on worker threads; this thread only follows its progress, so that the
+    // bar is painted while the window takes no input.
+    std::mutex lock;
+    std::condition_variable changed;
+    int done = 0;
+    bool finished = false;
+    request.progress = [&](int d, int) {
+        std::lock_guard<std::mutex> guard(lock);
+        done = d;
+        changed.notify_one();
+    };
+    startProgress(run_.printTimeCount());
+    ExportResult result;
+    std::thread worker([&] {
+        ExportResult r = exportToMrs(run_, *exportMatrix_, request);
+        std::lock_guard<std::mutex> guard(lock);
+        result = std::move(r);
+        finished = true;
+        changed.notify_one();
+    });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        while (!finished) {
+            changed.wait_for(guard, std::chrono::milliseconds(100));
+            const int value = done;
+            guard.unlock();
+            ProgressBar1->setValue(value);
+            ProgressBar1->repaint();
+            guard.lock();
+        }
+    }
+    worker.join();
+    stopProgress();
+
+    if (result.outcome.code == 1) {
+        TFHydOpenFile::showPath(this, result.outcome.message);
+    } else if (result.outcome.code == 2) {
+        TFHydError::showMessage(this, result.outcome.message);
+    } else if (!result.skipped.empty()) {
+        // Files that could not be created were skipped; say so rather than end as if all
+        // had been written.
+        TFHydWarning::ask(this, formatC("%d files could not be written: ",
+                                        static_cast<int>(result.skipped.size())) +
+                                    result.skipped.front());
+    }
+    draw();
+}
+
+// ---- HYD->HYD ----
+
+void TFBrevantHydrus::BMakeDirInvClick() {
+    if (!hydrusLoaded()) {
+        TFHydError::showMessage(this, "HYDRUS data have to be loaded");
+        return;
+    }
+    FitSeries series;
+    const Outcome built = hydrusFitSeries(run_, RBInvBrv->isChecked(), series);
+    if (!built.ok()) {
+        TFHydError::showMessage(this, built.message);
+        return;
+    }
+    // The graphs now show the table over the print times.
+    const int T = run_.printTimeCount();
+    results_.count = T;
+    results_.times = run_.printTimes;
+    results_.layers.resize(at(T));
+    results_.observationMrs = series.values;
+    draw();
+
+    const FileChoice choice = FileDialog::save(this, QStringLiteral("HYDRUS inversion"), kFitFilter,
+                                               dialogFolder(settings_.fitPath), QStringLiteral("in"));
+    if (!choice.accepted) {
+        TFHydOpenFile::showPath(this, settings_.fitPath);
+        return;
+    }
+    if (fileExists(choice.path) && !mrs::ui::TFWarning::askOverwrite(this, choice.path)) return;
+    settings_.fitPath = choice.path;
+    saveConverterSettings(settingsPath(), settings_);
+    const std::optional<std::string> text = readWholeFile(choice.path);
+    if (!text) {
+        TFHydOpenFile::showPath(this, choice.path);
+        return;
+    }
+    std::string detail;
+    if (prepareFit(*text, series.observationCount(), fit_, &detail) != 0) {
+        TFHydError window(this, QStringLiteral("Cannot read HYDRUS input file 'Fit.in' "));
+        window.LMessage->setToolTip(q(detail));
+        window.exec();
+        return;
+    }
+    fitPath_ = choice.path;
+    fitSeries_ = std::move(series);
+    Timer2->start();
+}
+
+void TFBrevantHydrus::Timer2Timer() {
+    Timer2->stop();
+    startProgress(1);
+    const Outcome written = writeFit(fitPath_, fit_, fitSeries_);
+    stopProgress();
+    if (!written.ok()) TFHydOpenFile::showPath(this, written.message);
+    draw();
+}
+
+// ---- Brv->HYD ----
+
+void TFBrevantHydrus::BMakeBrvInvClick() {
+    if (!hydrusLoaded()) {
+        TFHydError::showMessage(this, "HYDRUS data have to be loaded");
+        return;
+    }
+    if (results_.count < 1 || results_.initial.count < 1) {
+        TFHydError::showMessage(this, "Brevant data have to be loaded");
+        return;
+    }
+    if (!TFHydWarning::ask(this, "In HYDRUS model, the initial water content and data for inversion will be deleted")) {
+        return;
+    }
+    std::string detail;
+    const int rewritten = rewriteProfile(projectFile(projectFolder_, "PROFILE.DAT"),
+                                         initialProfile(results_), run_.unitFactor, run_.materials,
+                                         &detail);
+    if (rewritten == 1) {
+        TFHydWarning::ask(this, "WARNING, could not read the intial conditions file 'PROFILE.DAT' ", detail);
+    } else if (rewritten == 2) {
+        TFHydWarning::ask(this, "WARNING, could not write the intial conditions file 'PROFILE.DAT' ", detail);
+    }
+    const std::string fitPath = projectFile(projectFolder_, "Fit.in");
+    const std::optional<std::string> text = readWholeFile(fitPath);
+    if (!text) {
+        TFHydWarning::ask(this, "WARNING, could not open the HYDRUS input data file 'Fit.in' ", fitPath);
+        draw();
+        return;
+    }
+    FitSeries series = resultsFitSeries(results_);
+    if (prepareFit(*text, series.observationCount(), fit_, &detail) != 0) {
+        TFHydWarning::ask(this, "WARNING, could not read HYDRUS input data file 'Fit.in' ", detail);
+        draw();
+        return;
+    }
+    fitPath_ = fitPath;
+    fitSeries_ = std::move(series);
+    draw();
+    Timer3->start();
+}
+
+void TFBrevantHydrus::Timer3Timer() {
+    Timer3->stop();
+    startProgress(1);
+    const Outcome written = writeFit(fitPath_, fit_, fitSeries_);
+    stopProgress();
+    if (!written.ok()) TFHydOpenFile::showPath(this, written.message);
+    draw();
+}
+
+// ---- Draw ----
+
+void TFBrevantHydrus::BDrawClick() { draw(); }
+
+void TFBrevantHydrus::draw() {
+    if (run_.observationNodeCount() == 0) {
+        TFHydError::showMessage(this, "Data must be loaded");
+        return;
+    }
+    if (!saveConfiguration()) return;
+    closeWindows();
+    if (CBPos_3D->isChecked()) {
+        rebuildLayout();
+        saveConverterSettings(settingsPath(), settings_);
+    }
+    if (CB3D->isChecked()) openTimeDepthWindows();
+
+    const QRect main = frameGeometry();
+    const int side = main.height() / 2;
+    for (int k = 0; k < run_.observationNodeCount(); ++k) {
+        auto w = std::make_unique<TFOneDepth>();
+        int left = 0, top = 0;
+        view::observationWindowPlace(k, RBCascade->isChecked(), main.top(), main.right() + 1,
+                                     main.height(), left, top);
+        w->resize(side, side);
+        w->move(left, top);
+        w->show();
+        obsWindows_.push_back(std::move(w));
+    }
+    fillGraphs();
+}
+
+void TFBrevantHydrus::closeWindows() {
+    obsWindows_.clear();
+    for (auto& v : views_) v.reset();
+    editor_.reset();
+}
+
+std::optional<view::ViewRanges> TFBrevantHydrus::fixedRanges(ViewKind kind) const {
+    const view::ViewRanges r = view::storedRanges(settings_, kind);
+    if (!view::checkRanges(r).empty()) return std::nullopt;
+    return r;
+}
+
+void TFBrevantHydrus::openTimeDepthWindows() {
+    views_[static_cast<int>(ViewKind::Hydrus)] = std::make_unique<TFHYDRUS_3D>();
+    views_[static_cast<int>(ViewKind::Brevant)] = std::make_unique<TFBrevant_3D>();
+    views_[static_cast<int>(ViewKind::Difference)] = std::make_unique<TFDif_w3D>();
+    for (auto& v : views_) {
+        const view::Placement p = view::viewPlace(settings_.positions, v->kind());
+        if (p.width > 0 && p.height > 0) v->resize(p.width, p.height);
+        v->move(p.left, p.top);
+        const std::optional<view::ViewRanges> r = fixedRanges(v->kind());
+        v->setRanges(r);
+        if (r) v->setScale(r->waterMin, r->waterMax);
+        TimeDepthView* raw = v.get();
+        connect(raw, &TimeDepthView::automaticRequested, this, [this, raw] { viewAutomatic(raw); });
+        v->show();
+    }
+    editor_ = std::make_unique<TF3DEditor>(settings_);
+    const view::Placement e = view::editorPlace(settings_.positions);
+    editor_->move(e.left, e.top);
+    TimeDepthView* selected = view(editor_->selectedView());
+    editor_->showScale(selected->scaleMin(), selected->scaleMax());
+    connect(editor_.get(), &TF3DEditor::rangesSet, this, &TFBrevantHydrus::editorRangesSet);
+    editor_->show();
+}
+
+void TFBrevantHydrus::fillView(TimeDepthView* v, bool) {
+    const view::TimeColumns columns =
+        view::timeColumns(run_.printTimes, run_.nodeCount, editor_ != nullptr, settings_.timeStep3d);
+    v->setCells(view::viewCells(v->kind(), run_, results_, comparison_, columns), columns.step,
+                view::depthPerNode(run_), run_.timeUnit);
+    v->refill();
+}
+
+void TFBrevantHydrus::viewAutomatic(TimeDepthView* v) {
+    v->setRanges(std::nullopt);
+    double lo = v->scaleMin(), hi = v->scaleMax();
+    switch (v->kind()) {
+        case ViewKind::Hydrus: view::automaticScale(view::hydrusValues(run_), 0, 1, lo, hi); break;
+        case ViewKind::Brevant: view::automaticScale(view::brevantValues(results_), 0, 1, lo, hi); break;
+        case ViewKind::Difference:
+            view::automaticScale(view::differenceValues(comparison_), -1, 1, lo, hi);
+            break;
+    }
+    v->setScale(lo, hi);
+    fillView(v, true);
+    if (editor_ && editor_->selectedView() == v->kind()) editor_->showScale(lo, hi);
+}
+
+void TFBrevantHydrus::editorRangesSet(ViewKind kind) {
+    saveConfiguration();
+    TimeDepthView* v = view(kind);
+    if (!v) return;
+    const view::ViewRanges r = view::storedRanges(settings_, kind);
+    v->setRanges(r);
+    v->setScale(r.waterMin, r.waterMax);
+    // The time step belongs to all three views.
+    for (auto& each : views_) fillView(each.get(), false);
+}
+
+void TFBrevantHydrus::fillGraphs() {
+    comparison_ = compareWithHydrus(run_, results_, settings_.ztopM, settings_.zbotM);
+    if (results_.count > 0) {
+        EZtop->setText(q(formatFloat(comparison_.ztopUsedM, "0.00")));
+        EZbot->setText(q(formatFloat(comparison_.zbotUsedM, "0.00")));
+    }
+    const int T = run_.printTimeCount();
+    const int K = run_.observationNodeCount();
+    EDataPoints->setText(QString::number(T * K));
+
+    const std::string timeAxis = "Time (" + run_.timeUnit + ")";
+    Chart1->setAxisTitles(q(timeAxis), QStringLiteral("Water column (mm)"));
+    Chart1->clearSeries(0);
+    Chart1->clearSeries(1);
+    for (int i = 0; i < results_.count && at(i) < comparison_.volumeMrsMm.size(); ++i) {
+        Chart1->addPoint(0, results_.times[at(i)], comparison_.volumeMrsMm[at(i)]);
+        Chart1->addPoint(1, results_.times[at(i)], comparison_.volumeHydrusMm[at(i)]);
+    }
+
+    for (int k = 0; k < K && at(k) < obsWindows_.size(); ++k) {
+        ObservationSeries s;
+        s.forwardTimes = run_.observationTimes;
+        s.forwardTheta = run_.observationTheta[at(k)];
+        const int n = std::min(T, results_.count);
+        for (int i = 0; i < n; ++i) {
+            s.layerTimes.push_back(results_.times[at(i)]);
+            s.layerTheta.push_back(comparison_.observationLayer[at(k)][at(i)]);
+        }
+        if (at(k) < results_.observationMrs.size()) {
+            const std::vector<double>& mrs = results_.observationMrs[at(k)];
+            for (int i = 0; i < results_.count && at(i) < mrs.size(); ++i) {
+                s.mrsTimes.push_back(results_.times[at(i)]);
+                s.mrsTheta.push_back(mrs[at(i)]);
+            }
+        }
+        obsWindows_[at(k)]->fill(run_.observationDepth[at(k)], run_.lengthUnit,
+                                 comparison_.observationRms[at(k)], run_.timeUnit, s);
+    }
+
+    for (auto& v : views_) {
+        if (v) fillView(v.get(), false);
+    }
+    if (editor_) editor_->showMisfits(comparison_.rmsDifference, comparison_.rmsVolumeMm);
+}
+
+void TFBrevantHydrus::closeEvent(QCloseEvent* event) {
+    saveConfiguration();
+    closeWindows();
+    if (options_.exitWindowMs > 0) {
+        hide();
+        mrs::ui::TimedWindow::showFor(nullptr, QStringLiteral("Quit Brevant"),
+                                      {QStringLiteral("Thank you for using BREVANT")},
+                                      options_.exitWindowMs);
+    }
+    event->accept();
+}
+
+}  // namespace mrs::hyd::ui
