@@ -17,6 +17,7 @@
 #include "mrs/text_format.h"
 #include "mrs/ui/chart.h"
 #include "mrs/ui/conversion_error.h"
+#include "mrs/ui/font_fit.h"
 #include "shift_curve.h"
 #include "up_down.h"
 
@@ -46,19 +47,21 @@ TFFreaqShift::TFFreaqShift(const FrequencyShiftTable& table, const QString& larm
     SGData = named(new QTableWidget(1, 2, this), "SGData");
     SGData->setHorizontalHeaderLabels(
         {QStringLiteral("Pulse\n(A-ms)"), QStringLiteral("Signal freq.\n(Hz)")});
-    SGData->verticalHeader()->setDefaultSectionSize(kRowHeight);
     SGData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     SGData->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    SGData->setColumnWidth(0, 85);
-    SGData->setColumnWidth(1, 85);
+    // Pulse moments up to Qmax (1000000 A-ms) and frequencies typed with two decimals; the
+    // row labels up to "10" from the start, so that no column moves when rows are added.
+    mrs::ui::fitRows(SGData, kRowHeight);
+    mrs::ui::fitColumn(SGData, 0, {QStringLiteral("1000000.0")}, 85);
+    mrs::ui::fitColumn(SGData, 1, {QStringLiteral("0000.00")}, 85);
+    mrs::ui::fitRowHeader(SGData, 0, kMaxRows);
     SGData->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SGData->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    SGData->setFixedSize(SGData->verticalHeader()->sizeHint().width() + 85 + 85 + 4,
-                         SGData->horizontalHeader()->sizeHint().height() + kMaxRows * kRowHeight + 4);
+    mrs::ui::fitGridSize(SGData, kMaxRows);
 
     ELNumber = named(new QLineEdit(this), "ELNumber");
     ELNumber->setReadOnly(true);
-    ELNumber->setFixedWidth(40);
+    mrs::ui::fitWidth(ELNumber, {QString::number(FrequencyShiftTable::MaxZones)}, 40);
     ELNumber->setAlignment(Qt::AlignRight);
     UDLNumber = named(new UpDown(0, FrequencyShiftTable::MaxZones, 0, this), "UDLNumber");
     connect(UDLNumber, &UpDown::positionChanged, this, &TFFreaqShift::UDLNumberClick);
@@ -66,7 +69,7 @@ TFFreaqShift::TFFreaqShift(const FrequencyShiftTable& table, const QString& larm
     ChGFreq = named(new mrs::ui::Chart(this), "ChGFreq");
     ChGFreq->setTitle(QStringLiteral("Larmor frequency shift"));
     ChGFreq->setAxisTitles(QStringLiteral("Pulse moment (A-ms)"), QStringLiteral("Frequency (Hz)"));
-    ChGFreq->setMinimumSize(420, 340);
+    ChGFreq->setMinimumSize(mrs::ui::scaledPx(ChGFreq, 420), mrs::ui::scaledPx(ChGFreq, 340));
 
     BDraw = named(new QPushButton(QStringLiteral("Draw"), this), "BDraw");
     BScale = named(new QPushButton(QStringLiteral("Scale auto"), this), "BScale");

@@ -18,6 +18,7 @@
 #include "mrs/ui/conversion_error.h"
 #include "mrs/ui/err_window.h"
 #include "mrs/ui/file_dialog.h"
+#include "mrs/ui/font_fit.h"
 #include "mrs/ui/message_window.h"
 #include "mrs/ui/open_file_window.h"
 #include "mrs/ui/picture_print.h"
@@ -73,7 +74,8 @@ TFLoops::TFLoops(const LoopSpec& transmitter, const LoopSpec& receiver, const Lo
     grid->addWidget(CBTx, 0, 1, 1, 2);
     auto edit = [&](const char* name) {
         auto* e = named(new QLineEdit(tx), name);
-        e->setFixedWidth(80);
+        // As wide as the widest values of the limits: -1000 m, 50000 turns, a decimal size.
+        mrs::ui::fitWidth(e, {QStringLiteral("-1000.5"), QStringLiteral("50000")}, 80);
         e->setAlignment(Qt::AlignRight);
         return e;
     };
@@ -97,7 +99,7 @@ TFLoops::TFLoops(const LoopSpec& transmitter, const LoopSpec& receiver, const Lo
     ChGraph = named(new mrs::ui::Chart(this), "ChGraph");
     ChGraph->setTitle(QStringLiteral("Loops position"));
     ChGraph->setAxisTitles(QStringLiteral("East (m)"), QStringLiteral("North  (m)"));
-    ChGraph->setMinimumSize(430, 400);
+    ChGraph->setMinimumSize(mrs::ui::scaledPx(ChGraph, 430), mrs::ui::scaledPx(ChGraph, 400));
     connect(ChGraph, &mrs::ui::Chart::doubleClicked, this, &TFLoops::ChGraphDblClick);
 
     BDraw = named(new QPushButton(QStringLiteral("Draw"), this), "BDraw");

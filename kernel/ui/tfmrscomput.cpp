@@ -24,6 +24,7 @@
 #include "mrs/ui/conversion_error.h"
 #include "mrs/ui/err_window.h"
 #include "mrs/ui/file_dialog.h"
+#include "mrs/ui/font_fit.h"
 #include "mrs/ui/open_file_window.h"
 #include "mrs/ui/timed_window.h"
 #include "mrs/ui/warning_window.h"
@@ -39,6 +40,13 @@ constexpr const char* kParameterFilter = "Parameters files (*.qmc)|*.qmc|All fil
 constexpr const char* kMatrixFilter = "MRS matrix (*.mrm)|*.mrm|All files (*.*)|*.*";
 constexpr int kGridRowHeight = 22;
 
+// The widest texts the controls show in the "0.0" format within the job's limits: Qmax
+// 1000000 A-ms (the other edits of the column are as wide), a layer bottom below the deepest
+// last layer (1.5 x 500 m) and resistivities up to 10000 ohm-m.
+const QString kWidestNumber = QStringLiteral("1000000.0");
+const QString kWidestDepth = QStringLiteral("0000.0");
+const QString kWidestResistivity = QStringLiteral("10000.0");
+
 template <class W>
 W* named(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
@@ -47,7 +55,7 @@ W* named(W* widget, const char* name) {
 
 QLineEdit* numberEdit(const char* name, QWidget* parent) {
     auto* e = named(new QLineEdit(parent), name);
-    e->setFixedWidth(80);
+    mrs::ui::fitWidth(e, {kWidestNumber}, 80);
     e->setAlignment(Qt::AlignRight);
     return e;
 }
@@ -116,7 +124,7 @@ QWidget* TFMRSComput::buildJobPanel() {
     CBFreqShift = named(new QCheckBox(QStringLiteral("Frequency shift"), box), "CBFreqShift");
     FShiftSet = named(new QPushButton(QStringLiteral("Set"), box), "FShiftSet");
     FShiftSet->setEnabled(false);
-    FShiftSet->setFixedWidth(80);
+    mrs::ui::fitWidth(FShiftSet, {FShiftSet->text()}, 80);
     grid->addWidget(CBFreqShift, row, 0);
     grid->addWidget(FShiftSet, row++, 1, Qt::AlignLeft);
     connect(CBFreqShift, &QCheckBox::toggled, FShiftSet, &QPushButton::setEnabled);
@@ -132,18 +140,17 @@ QWidget* TFMRSComput::buildSectionPanel() {
     SGData = named(new QTableWidget(1, 3, box), "SGData");
     SGData->setHorizontalHeaderLabels({QStringLiteral("From"), QStringLiteral("To"),
                                        QStringLiteral("Resistivity\n(ohm-m)")});
-    SGData->verticalHeader()->setDefaultSectionSize(kGridRowHeight);
     SGData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     SGData->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    SGData->setColumnWidth(0, 75);
-    SGData->setColumnWidth(1, 75);
-    SGData->setColumnWidth(2, 65);
+    mrs::ui::fitRows(SGData, kGridRowHeight);
+    mrs::ui::fitColumn(SGData, 0, {kWidestDepth}, 75);
+    mrs::ui::fitColumn(SGData, 1, {kWidestDepth}, 75);
+    fitResistivityColumn();
+    mrs::ui::fitRowHeader(SGData, 0, ResistivitySection::MaxLayers);
     SGData->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SGData->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Room for the six layers below the two-line header.
-    SGData->setFixedSize(SGData->verticalHeader()->sizeHint().width() + 75 + 75 + 65 + 4,
-                         SGData->horizontalHeader()->sizeHint().height() +
-                             ResistivitySection::MaxLayers * kGridRowHeight + 4);
+    mrs::ui::fitGridSize(SGData, ResistivitySection::MaxLayers);
     connect(SGData, &QTableWidget::itemChanged, this, [this] {
         if (!gridUpdating_) SGDataKeyUp();
     });
@@ -153,7 +160,7 @@ QWidget* TFMRSComput::buildSectionPanel() {
     counter->addWidget(new QLabel(QStringLiteral("Layers"), box));
     ELNumber = named(new QLineEdit(box), "ELNumber");
     ELNumber->setReadOnly(true);
-    ELNumber->setFixedWidth(40);
+    mrs::ui::fitWidth(ELNumber, {QString::number(ResistivitySection::MaxLayers)}, 40);
     ELNumber->setAlignment(Qt::AlignRight);
     UDLNumber = named(new UpDown(1, ResistivitySection::MaxLayers, 1, box), "UDLNumber");
     connect(UDLNumber, &UpDown::positionChanged, this, &TFMRSComput::UDLNumberClick);
@@ -170,7 +177,7 @@ QWidget* TFMRSComput::buildLoopPanel() {
     layout->setContentsMargins(0, 0, 0, 0);
     ChGraph = named(new mrs::ui::Chart(panel), "ChGraph");
     ChGraph->setTitle(QStringLiteral("Loops position"));
-    ChGraph->setMinimumSize(360, 330);
+    ChGraph->setMinimumSize(mrs::ui::scaledPx(ChGraph, 360), mrs::ui::scaledPx(ChGraph, 330));
     layout->addWidget(ChGraph, 1);
     BSetLoop = named(new QPushButton(QStringLiteral("Set loops"), panel), "BSetLoop");
     connect(BSetLoop, &QPushButton::clicked, this, &TFMRSComput::BSetLoopClick);
@@ -236,8 +243,13 @@ void TFMRSComput::showEvent(QShowEvent* event) {
     QTimer::singleShot(50, this, &TFMRSComput::Timer1Timer);
 }
 
+// The resistivity column: 65 px, or as wide as 10000.0 and its heading in bold need.
+void TFMRSComput::fitResistivityColumn() {
+    mrs::ui::fitColumn(SGData, 2, {kWidestResistivity}, 65);
+}
+
 void TFMRSComput::Timer1Timer() {
-    SGData->setColumnWidth(2, 65);
+    fitResistivityColumn();
     if (!startMessage_.empty()) {
         showFailure(startMessage_);
         startMessage_.clear();

@@ -93,6 +93,7 @@ private:
 
     void startUp();
     void Timer1Timer();
+    void fitResistivityColumn();
     void showJob();                       // ShowJob into the controls
     void showForm(const JobForm& form);   // the form's texts into the controls
     JobForm formFromControls() const;

@@ -16,6 +16,7 @@
 
 #include "mrs/kernel/kernel_inputs.h"
 #include "mrs/kernel/parameter_file.h"
+#include "mrs/ui/font_fit.h"
 
 namespace mrs::kernel::ui {
 namespace {
@@ -49,6 +50,7 @@ TFRunComputing::TFRunComputing(std::string matrixName, ComputeOptions options, Q
     PBLayer = bar("PBLayer");
     PBModel = bar("PBModel");
     LModel = named(new QLabel(info), "LModel");
+    LModel->setMinimumWidth(mrs::ui::fittedWidth(LModel, {QStringLiteral("0/0")}, 0));
     grid->addWidget(new QLabel(QStringLiteral("EM field"), info), 0, 0);
     grid->addWidget(PBField, 0, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Integration"), info), 1, 0);
@@ -61,8 +63,10 @@ TFRunComputing::TFRunComputing(std::string matrixName, ComputeOptions options, Q
     auto* listLabel = new QLabel(QStringLiteral("Run list"), this);
     SGData = named(new QTableWidget(0, 2, this), "SGData");
     SGData->verticalHeader()->hide();
-    SGData->setColumnWidth(0, 40);
-    SGData->setFixedHeight(110);
+    SGData->setHorizontalHeaderLabels({QStringLiteral("N"), QStringLiteral("File")});
+    mrs::ui::fitRows(SGData, 0);
+    mrs::ui::fitColumn(SGData, 0, {QStringLiteral("00")}, 40);
+    SGData->setFixedHeight(mrs::ui::scaledPx(SGData, 110));
     SGData->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     BBreak = named(new QPushButton(QStringLiteral("Break"), this), "BBreak");
@@ -73,7 +77,8 @@ TFRunComputing::TFRunComputing(std::string matrixName, ComputeOptions options, Q
     layout->addWidget(listLabel);
     layout->addWidget(SGData);
     layout->addWidget(BBreak, 0, Qt::AlignHCenter);
-    setFixedSize(360, sizeHint().height());
+    // 360 px wide, or as wide as the bars and labels need at the font in use.
+    setFixedSize(std::max(mrs::ui::scaledPx(this, 360), sizeHint().width()), sizeHint().height());
 }
 
 void TFRunComputing::showEvent(QShowEvent* event) {

@@ -5,6 +5,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "mrs/ui/font_fit.h"
+
 namespace mrs::kernel::ui {
 
 UpDown::UpDown(int minimum, int maximum, int position, QWidget* parent)
@@ -17,7 +19,7 @@ UpDown::UpDown(int minimum, int maximum, int position, QWidget* parent)
     down_->setObjectName(QStringLiteral("Down"));
     down_->setArrowType(Qt::DownArrow);
     for (QToolButton* b : {up_, down_}) {
-        b->setFixedSize(18, 12);
+        b->setFixedSize(mrs::ui::scaledPx(this, 18), mrs::ui::scaledPx(this, 12));
         b->setAutoRepeat(true);
         b->setFocusPolicy(Qt::NoFocus);
     }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTableView>
 #include <QTableWidget>
 
 namespace mrs::ui {
@@ -19,11 +20,17 @@ namespace {
 // The font height the pixel sizes of the layouts were drawn for.
 constexpr int kReferenceFontHeightPx = 13;
 
+// Widest line of any of the texts (a grid heading may have two lines).
 int widest(const QFontMetrics& fm, const QStringList& texts) {
     int w = 0;
-    for (const QString& t : texts) w = std::max(w, fm.horizontalAdvance(t));
+    for (const QString& t : texts) {
+        for (const QString& line : t.split(QLatin1Char('\n'))) w = std::max(w, fm.horizontalAdvance(line));
+    }
     return w;
 }
+
+// The grid lines drawn between cells take one pixel of each column and row.
+int gridLine(const QTableView* grid) { return grid->showGrid() ? 1 : 0; }
 
 // What the widget adds around its text: frame, margins and the style's own padding.
 int chromeWidth(const QWidget* widget) {
@@ -97,7 +104,7 @@ int fitColumn(QTableWidget* grid, int column, const QStringList& texts, int mini
         QFont bold = grid->horizontalHeader()->font();
         bold.setBold(true);
         const int headingPadding = 2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid) + 4;
-        width = std::max(width, QFontMetrics(bold).horizontalAdvance(heading) + headingPadding);
+        width = std::max(width, widest(QFontMetrics(bold), {heading}) + headingPadding);
     }
     width = std::max(width, minimumPx);
     grid->setColumnWidth(column, width);
@@ -112,10 +119,11 @@ int fitRows(QTableWidget* grid, int minimumPx) {
     return height;
 }
 
-int fitRowHeader(QTableWidget* grid, int minimumPx) {
+int fitRowHeader(QTableWidget* grid, int minimumPx, int rowCount) {
     QStringList labels;
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        if (QTableWidgetItem* h = grid->verticalHeaderItem(r)) labels << h->text();
+    const int rows = rowCount < 0 ? grid->rowCount() : rowCount;
+    for (int r = 0; r < rows; ++r) {
+        if (QTableWidgetItem* h = r < grid->rowCount() ? grid->verticalHeaderItem(r) : nullptr) labels << h->text();
         else labels << QString::number(r + 1);
     }
     QFont bold = grid->verticalHeader()->font();
@@ -124,6 +132,24 @@ int fitRowHeader(QTableWidget* grid, int minimumPx) {
     const int width = std::max(minimumPx, widest(QFontMetrics(bold), labels) + padding);
     grid->verticalHeader()->setFixedWidth(width);
     return width;
+}
+
+QSize fitGridSize(QTableWidget* grid, int rows) {
+    int width = 2 * grid->frameWidth();
+    if (grid->verticalHeader()->isVisibleTo(grid)) {
+        const QHeaderView* header = grid->verticalHeader();
+        width += header->minimumWidth() == header->maximumWidth() ? header->minimumWidth() : header->sizeHint().width();
+    }
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        if (!grid->isColumnHidden(c)) width += grid->columnWidth(c);
+    }
+    int height = 2 * grid->frameWidth();
+    if (grid->horizontalHeader()->isVisibleTo(grid)) height += grid->horizontalHeader()->sizeHint().height();
+    height += rows * grid->verticalHeader()->defaultSectionSize();
+    // One spare pixel each way, so that the last grid line is drawn inside the frame.
+    const QSize size(width + gridLine(grid), height + gridLine(grid));
+    grid->setFixedSize(size);
+    return size;
 }
 
 }  // namespace mrs::ui

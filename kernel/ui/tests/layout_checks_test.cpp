@@ -78,7 +78,7 @@ TEST(LayoutChecks, GridCellsHeadingsAndColumnsOutOfViewAreFound) {
     window.show();
     const std::vector<std::string> problems = textFitProblems(&window);
     EXPECT_TRUE(mentions(problems, "cell (0, 0)"));
-    EXPECT_TRUE(mentions(problems, "column 1 ends"));
+    EXPECT_TRUE(mentions(problems, "column 1 spans x"));
     EXPECT_FALSE(mentions(problems, "heading 1"));
 
     grid->setColumnWidth(1, QFontMetrics(grid->horizontalHeader()->font()).horizontalAdvance(QStringLiteral("Resistivity")));

@@ -22,7 +22,7 @@ TEST_F(MainWindowTest, FirstStartWritesTheDefaultFileAndOpensTheLoopDialog) {
     EXPECT_EQ(window->ELarmFreq->text(), "0.0");
     EXPECT_TRUE(window->RBSouth->isChecked()) << "an inclination of 0 shows South";
     EXPECT_EQ(window->SGData->rowCount(), 1);
-    EXPECT_EQ(window->SGData->columnWidth(2), 65);
+    EXPECT_GE(window->SGData->columnWidth(2), 65) << "65 px, wider where the font needs it";
     EXPECT_FALSE(window->FShiftSet->isEnabled());
 }
 

@@ -5,6 +5,7 @@
 // screen scaling.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -30,13 +31,22 @@ int fittedWidth(const QWidget* widget, const QStringList& texts, int minimumPx);
 void fitWidth(QWidget* widget, const QStringList& texts, int minimumPx);
 
 // Sets column `column` of the grid wide enough for each of texts (in the cell font) and for
-// its heading in bold, never less than minimumPx; returns the width set.
+// its heading in bold (each line of a two-line heading), never less than minimumPx; returns
+// the width set.
 int fitColumn(QTableWidget* grid, int column, const QStringList& texts, int minimumPx);
 
 // Row heights of the grid from its font, never less than minimumPx; returns the height set.
 int fitRows(QTableWidget* grid, int minimumPx);
 
-// Width of the vertical header of the grid fitted to its widest row label.
-int fitRowHeader(QTableWidget* grid, int minimumPx);
+// Width of the vertical header of the grid fitted to its widest row label (in bold, as the
+// current row's label is drawn), never less than minimumPx, and fixed. rowCount: the most rows
+// the grid will have (a grid that grows from 1 to 10 rows needs room for "10" from the
+// start); -1 takes its rows of now. Returns the width set.
+int fitRowHeader(QTableWidget* grid, int minimumPx, int rowCount = -1);
+
+// Fixes the size of the grid so that all its columns (at their widths of now) and `rows` rows
+// (at the default row height) show inside its frame without scroll bars, below its headings.
+// Call it after fitColumn, fitRows and fitRowHeader. Returns the size set.
+QSize fitGridSize(QTableWidget* grid, int rows);
 
 }  // namespace mrs::ui

@@ -34,6 +34,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -127,6 +129,15 @@ inline void collect(const QWidget* root, const QWidget* w, std::vector<const QWi
         if (!child || !shownIn(child, root) || qobject_cast<const QSizeGrip*>(child)) continue;
         collect(root, child, out);
     }
+}
+
+// The controls of a window after the layouts have handled their pending requests (a text set
+// a moment ago has its room only once its layout has run).
+inline std::vector<const QWidget*> controlsOf(const QWidget* root) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    std::vector<const QWidget*> controls;
+    collect(root, root, controls);
+    return controls;
 }
 
 inline void checkText(std::vector<std::string>& out, const QWidget* w, const QString& text,
@@ -344,20 +355,23 @@ inline void checkGrid(std::vector<std::string>& out, const QTableView* grid) {
     if (!grid->horizontalScrollBar()->isVisibleTo(grid)) {
         for (int c = 0; c < columns; ++c) {
             if (grid->isColumnHidden(c)) continue;
-            const int right = grid->columnViewportPosition(c) + grid->columnWidth(c);
-            if (right > viewport->width() || grid->columnViewportPosition(c) < 0) {
-                out.push_back(name + ": column " + std::to_string(c) + " ends at " + std::to_string(right) +
-                              " px, the grid shows " + std::to_string(viewport->width()));
+            const int left = grid->columnViewportPosition(c);
+            const int right = left + grid->columnWidth(c);
+            if (right > viewport->width() || left < 0) {
+                out.push_back(name + ": column " + std::to_string(c) + " spans x " + std::to_string(left) +
+                              ".." + std::to_string(right) + ", the grid shows 0.." +
+                              std::to_string(viewport->width()));
             }
         }
     }
     if (!grid->verticalScrollBar()->isVisibleTo(grid)) {
         for (int r = 0; r < rows; ++r) {
             if (grid->isRowHidden(r)) continue;
-            const int bottom = grid->rowViewportPosition(r) + grid->rowHeight(r);
-            if (bottom > viewport->height() || grid->rowViewportPosition(r) < 0) {
-                out.push_back(name + ": row " + std::to_string(r) + " ends at " + std::to_string(bottom) +
-                              " px, the grid shows " + std::to_string(viewport->height()));
+            const int top = grid->rowViewportPosition(r);
+            const int bottom = top + grid->rowHeight(r);
+            if (bottom > viewport->height() || top < 0) {
+                out.push_back(name + ": row " + std::to_string(r) + " spans y " + std::to_string(top) + ".." +
+                              std::to_string(bottom) + ", the grid shows 0.." + std::to_string(viewport->height()));
             }
         }
     }
@@ -368,8 +382,7 @@ inline void checkGrid(std::vector<std::string>& out, const QTableView* grid) {
 // Every control under root that does not show its text whole.
 inline std::vector<std::string> textFitProblems(const QWidget* root) {
     using namespace layout_detail;
-    std::vector<const QWidget*> controls;
-    collect(root, root, controls);
+    const std::vector<const QWidget*> controls = controlsOf(root);
     std::vector<std::string> out;
     for (const QWidget* w : controls) {
         if (auto* edit = qobject_cast<const QLineEdit*>(w)) checkLineEdit(out, edit);
@@ -389,8 +402,7 @@ inline std::vector<std::string> textFitProblems(const QWidget* root) {
 // Visible sibling controls that overlap, and controls that reach under a group box's title.
 inline std::vector<std::string> overlapProblems(const QWidget* root) {
     using namespace layout_detail;
-    std::vector<const QWidget*> controls;
-    collect(root, root, controls);
+    const std::vector<const QWidget*> controls = controlsOf(root);
     std::vector<std::string> out;
     for (const QWidget* parent : controls) {
         if (parent != root && isComposite(parent)) continue;
@@ -424,8 +436,7 @@ inline std::vector<std::string> overlapProblems(const QWidget* root) {
 // Visible controls that leave their parent's rectangle (and so are cut by it).
 inline std::vector<std::string> containmentProblems(const QWidget* root) {
     using namespace layout_detail;
-    std::vector<const QWidget*> controls;
-    collect(root, root, controls);
+    const std::vector<const QWidget*> controls = controlsOf(root);
     std::vector<std::string> out;
     for (const QWidget* w : controls) {
         if (w == root) continue;
