@@ -123,6 +123,37 @@ TEST_F(Run, GoldenResultFiles) {
         }
         EXPECT_EQ(text, readText(golden + name)) << name;
     }
+    // The golden results checked against what the data were made from, not against the code:
+    // every record's pulse moment, e0 (the aquifer's G w with 5 nV of noise), T2* (200 ms) and
+    // frequency (1.5 Hz below 2000 Hz); every layer's middle, permeability Cp w T1^2 and
+    // transmissivity from its own printed columns (c = v = 1 here: f0 = F and h3 = 0).
+    const auto goldenResults = readResultsFile(readText(golden + "site.qov"));
+    ASSERT_TRUE(goldenResults);
+    {
+        const KernelMatrix m = testing::makeLoopKernel({});
+        const std::vector<double> q = testing::logSpaced(50.0, 8000.0, 12);
+        LayerGeometry aquifer;
+        aquifer.topM = {15.0};
+        aquifer.bottomM = {45.0};
+        const LayerKernel G = integrateLayerKernel(m, kernelAmplitudes(m), q, aquifer);
+        ASSERT_EQ(goldenResults->records.size(), 12u);
+        for (std::size_t r = 0; r < 12; ++r) {
+            const auto& v = goldenResults->records[r].values;
+            EXPECT_NEAR(v[0], q[r], 5e-4) << r;
+            const double e0 = 0.30 * G.at(static_cast<int>(r), 0);
+            // Measured 1.5-2.1 % low: the 15 ms RC filter and the fit's start after it.
+            EXPECT_NEAR(v[1], e0, 0.03 * e0) << r;
+            EXPECT_NEAR(v[3], 200.0, 0.02 * 200.0) << r;
+            EXPECT_NEAR(v[4], 1998.5, 0.1) << r;
+        }
+        for (const ResultsLayer& l : goldenResults->layers) {
+            EXPECT_NEAR(l.middleM, 0.5 * (l.topM + l.bottomM), 0.051);
+            const double k = 7e-9 * l.waterCorrectedPercent / 100.0 * l.t1Ms * l.t1Ms;
+            EXPECT_NEAR(l.permeability, k, 1e-3 * k + 1e-12);
+            EXPECT_NEAR(l.transmissivity, l.permeability * (l.bottomM - l.topM), 2e-3 * l.transmissivity + 1e-12);
+        }
+    }
+
     // The inversion finds the aquifer: the layer around 30 m holds most of the water.
     double wettestMiddle = 0, wettest = 0;
     for (const ResultsLayer& l : parsed->layers) {
