@@ -139,7 +139,7 @@ TEST_F(Run, GoldenResultFiles) {
         ASSERT_EQ(goldenResults->records.size(), 12u);
         for (std::size_t r = 0; r < 12; ++r) {
             const auto& v = goldenResults->records[r].values;
-            EXPECT_NEAR(v[0], q[r], 5e-4) << r;
+            EXPECT_NEAR(v[0], q[r], 1e-6 * q[r] + 5e-4) << r;  // currents carry two decimals
             const double e0 = 0.30 * G.at(static_cast<int>(r), 0);
             // Measured 1.5-2.1 % low: the 15 ms RC filter and the fit's start after it.
             EXPECT_NEAR(v[1], e0, 0.03 * e0) << r;
@@ -150,7 +150,8 @@ TEST_F(Run, GoldenResultFiles) {
             EXPECT_NEAR(l.middleM, 0.5 * (l.topM + l.bottomM), 0.051);
             const double k = 7e-9 * l.waterCorrectedPercent / 100.0 * l.t1Ms * l.t1Ms;
             EXPECT_NEAR(l.permeability, k, 1e-3 * k + 1e-12);
-            EXPECT_NEAR(l.transmissivity, l.permeability * (l.bottomM - l.topM), 2e-3 * l.transmissivity + 1e-12);
+            // The printed depths are rounded to 0.1 m.
+            EXPECT_NEAR(l.transmissivity, l.permeability * (l.bottomM - l.topM), 0.1 * l.permeability + 1e-12);
         }
     }
 
