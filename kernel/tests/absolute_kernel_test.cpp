@@ -1,0 +1,149 @@
+// The kernel in absolute terms, against calculations written here from the physics alone:
+// the small-tip-angle kernel of a circular loop over a resistive earth, and the transmit and
+// receive fields of one node with elliptical polarization worked by hand.
+#include <cmath>
+#include <numbers>
+
+#include <gtest/gtest.h>
+
+#include "mrs/kernel/compute_kernel.h"
+#include "mrs/kernel/field_library.h"
+#include "mrs/kernel/field_tables.h"
+#include "mrs/kernel/kernel_grids.h"
+
+namespace mrs::kernel {
+namespace {
+
+constexpr double kPiExact = std::numbers::pi;
+constexpr double kMu0Exact = 4e-7 * kPiExact;
+
+// Complete elliptic integrals K(m) and E(m) of parameter m = k^2 by the arithmetic-geometric
+// mean (Abramowitz and Stegun 17.6).
+void ellipticKE(double m, double& k, double& e) {
+    double a = 1.0, b = std::sqrt(1.0 - m), c = std::sqrt(m);
+    double sum = 0.5 * c * c, power = 0.5;
+    for (int n = 0; n < 40 && c > 1e-17; ++n) {
+        double an = 0.5 * (a + b);
+        c = 0.5 * (a - b);
+        b = std::sqrt(a * b);
+        a = an;
+        power *= 2.0;
+        sum += power * c * c;
+    }
+    k = kPiExact / (2.0 * a);
+    e = k * (1.0 - sum);
+}
+
+// Static field (T per ampere) of a circular loop of radius a at horizontal distance rho and
+// vertical distance dz from its plane: radial part and axial part (Smythe, Static and Dynamic
+// Electricity, 7.10). The axial part points along the loop's axis on the inside.
+void circleField(double a, double rho, double dz, double& bRho, double& bAxis) {
+    double q = (a + rho) * (a + rho) + dz * dz;
+    double p = (a - rho) * (a - rho) + dz * dz;
+    double k, e;
+    ellipticKE(4.0 * a * rho / q, k, e);
+    double c = kMu0Exact / (2.0 * kPiExact * std::sqrt(q));
+    bAxis = c * (k + (a * a - rho * rho - dz * dz) / p * e);
+    bRho = rho == 0.0 ? 0.0 : c * dz / rho * (-k + (a * a + rho * rho + dz * dz) / p * e);
+}
+
+// Equilibrium magnetisation of water (protons) per tesla and the signal constant: the
+// voltage of a volume element is omega0 M0 |B_R| sin(theta) with omega0 = 2 pi f and
+// M0 = n gamma^2 hbar^2 B0 / (4 k T), B0 = 2 pi f / gamma, so omega0 M0 = pi^2 n gamma
+// hbar^2 f^2 / (k T). Water at 20 degrees C (998.2 kg/m^3, two protons per molecule).
+double signalConstant(double larmorHz) {
+    const double avogadro = 6.02214076e23, hbar = 1.054571817e-34, boltzmann = 1.380649e-23;
+    const double protonsPerM3 = 2.0 * 998.2 / 18.015e-3 * avogadro;
+    const double temperatureK = 293.15;
+    const double gamma = 267522187.4;  // rad/(s T), proton
+    return kPiExact * kPiExact * protonsPerM3 * gamma * hbar * hbar * larmorHz * larmorHz /
+           (boltzmann * temperatureK);
+}
+
+// A 100 m circular loop of one turn, 2000 Hz, 60 degrees north, one depth of 25 m over a
+// resistive half-space, pulse moments up to 50 A-ms: the largest tipping angle is 0.05 rad,
+// so sin(theta) = theta within 5E-4 and the kernel is K(q) = c q with
+//   c = 1E-3 (the matrix holds nV per mm of water) x omega0 M0 x 1E9 (nV)
+//       x gamma N^2 1E-3 / 2 (theta = gamma |B_perp|/2 x N q/tau x tau, q in A-ms)
+//       x the integral of |B_perp|^2 over the plane.
+// Around the loop's axis B_perp^2 = (cos I B_axis + sin I B_rho cos phi)^2 + (B_rho sin phi)^2,
+// so the angular integral is 2 pi (cos^2 I B_axis^2 + (sin^2 I + 1) B_rho^2 / 2) and only the
+// radial one is done numerically. The wire of the computation is the regular 30-sided polygon
+// inscribed in the circle; at this depth its field is that of the circle of equal area (a
+// Biot-Savart sum over the polygon's sides agrees to 1E-5 in this integral, while the
+// inscribed circle's is 0.7 % larger).
+TEST(AbsoluteKernel, SmallTipAngleCircleOverAResistiveEarth) {
+    KernelInputs in;
+    in.loopType = 1;
+    in.sizeM = 100.0;
+    in.turns = 1;
+    in.larmorHz = 2000.0;
+    in.inclinationDeg = -60.0;
+    in.signedMaxDepthM = -25.0;
+    in.pulseMs = 40.0;
+    in.qmaxAms = 50.0;
+    in.layers = 1;
+    in.bottomM = {40.0};
+    in.resistivityOhmM = {100000.0};
+    KernelMatrix matrix;
+    std::array<Complex, kGridNodes> kernel{};
+    ASSERT_TRUE(computeKernelMatrix(in, {fieldLibrary(), nullptr, 1, "."}, matrix, &kernel).ok);
+
+    const double radius = 50.0 * std::sqrt(30.0 / (2.0 * kPiExact) * std::sin(2.0 * kPiExact / 30.0));
+    const double dz = 25.0 - 0.01;  // the wire lies 1 cm deep
+    const double inc = in.inclinationDeg * kPiExact / 180.0;
+    const double ci2 = std::pow(std::cos(inc), 2), si2 = std::pow(std::sin(inc), 2);
+    auto ring = [&](double rho) {
+        double bRho, bAxis;
+        circleField(radius, rho, dz, bRho, bAxis);
+        return 2.0 * kPiExact * rho * (ci2 * bAxis * bAxis + (si2 + 1.0) * bRho * bRho / 2.0);
+    };
+    // Simpson's rule out to 40 diameters (the rest is below 1E-6 of the whole).
+    auto simpson = [&](double from, double to, int n) {
+        double h = (to - from) / n, sum = ring(from) + ring(to);
+        for (int i = 1; i < n; ++i) sum += (i % 2 ? 4.0 : 2.0) * ring(from + i * h);
+        return sum * h / 3.0;
+    };
+    const double plane = simpson(0.0, 200.0, 4000) + simpson(200.0, 4000.0, 3800);
+    const double gamma = 267522187.4;
+    const double perAms = 1e-3 * signalConstant(in.larmorHz) * 1e9 * gamma * 1e-3 / 2.0 * plane;
+
+    for (int j : {0, 40, 99}) {
+        const double q = matrix.pulseMomentsAms[static_cast<std::size_t>(j)];
+        const double expected = perAms * q;
+        const Complex k = kernel[static_cast<std::size_t>(j)];
+        // Measured: 0.46 % below (0.31 % of it the temperature the constant assumes); the
+        // tolerance of 1 % still tells a scale 4 % off.
+        EXPECT_NEAR(k.real(), expected, 0.01 * expected) << "q = " << q;
+        EXPECT_LT(std::fabs(k.imag()), 0.01 * expected) << "q = " << q;
+    }
+}
+
+// One node with elliptical polarization, worked by hand. Inclination -60 degrees
+// (cos I = 1/2, sin I = -sqrt(3)/2). Reference field Ho = (0, +-1, 1) (real), field over the
+// section H = Ho + dH with dH = (1, 0, 1) + i (0, 0, 1):
+//   per-axis |Re dH| = (1, 0, 1), |Im dH| = (0, 0, 1): cos a1 = 1/sqrt(2), sin a1 = 1/sqrt(2);
+//   per-axis |dH| = (1, 0, sqrt(2)), |Ho| = (0, 1, 1): cos a2 = 1/sqrt(3), sin a2 = sqrt(2/3);
+//   |dH| = sqrt(3), |Ho| = sqrt(2): alpha = 1/2 x 1/sqrt(2) x sqrt(2/3) x sqrt(3/2) = 1/(2 sqrt 2),
+//   with the sign of Re Ho_y.
+//   Pr = mu0 sqrt((cos I x 2 + sin I x 1)^2 + (+-1)^2) = mu0 sqrt((1 - sqrt(3)/2)^2 + 1),
+//   Pi = mu0 sqrt((cos I x 1)^2) = mu0/2; Re H . Im H = 2 > 0, so B_perp = Pr - i Pi.
+//   B_T = (1 + alpha)/2 B_perp, B_R = (1 - alpha) B_perp.
+TEST(AbsoluteKernel, EllipticalPolarizationByHand) {
+    const double inc = -60.0 * kDegToRad;
+    const double alpha = 1.0 / (2.0 * std::sqrt(2.0));
+    const double pr = kMu0 * std::sqrt(std::pow(1.0 - std::sqrt(3.0) / 2.0, 2) + 1.0);
+    const Complex perp(pr, -kMu0 / 2.0);
+    for (double y : {1.0, -1.0}) {
+        FieldVector ho{0, y, 1, 0, 0, 0};
+        FieldVector h{1, y, 2, 0, 0, 1};
+        Complex br, bt;
+        transmitReceive(h, ho, inc, true, br, bt);
+        const double a = y * alpha;
+        EXPECT_NEAR(std::abs(bt - (1.0 + a) / 2.0 * perp), 0.0, 1e-9 * std::abs(perp)) << y;
+        EXPECT_NEAR(std::abs(br - (1.0 - a) * perp), 0.0, 1e-9 * std::abs(perp)) << y;
+    }
+}
+
+}  // namespace
+}  // namespace mrs::kernel
