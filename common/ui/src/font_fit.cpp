@@ -93,8 +93,9 @@ void fitWidth(QWidget* widget, const QStringList& texts, int minimumPx) {
 }
 
 int fitColumn(QTableWidget* grid, int column, const QStringList& texts, int minimumPx) {
-    // Cell text: the item's own margins (3 px each side in the default delegate) and the grid line.
-    const int cellPadding = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 2;
+    // Cell text: the delegate's margin each side (the focus frame's and one pixel) and the grid line.
+    const int cellPadding =
+        2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + gridLine(grid);
     int width = widest(grid->fontMetrics(), texts) + cellPadding;
     QString heading;
     if (QTableWidgetItem* h = grid->horizontalHeaderItem(column)) heading = h->text();
