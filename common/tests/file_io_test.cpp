@@ -1,6 +1,7 @@
 #include "mrs/file_io.h"
 
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -34,16 +35,19 @@ TEST_F(FileIo, WritesWholeAndReadsBack) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
+// A write that fails before the rename leaves the previous file as it was. The failure is
+// provoked in a way that holds for root too: the name fills the file system's limit of 255
+// bytes, so the temporary file's longer name beside it is refused.
 TEST_F(FileIo, FailedWriteKeepsThePreviousFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write into a read-only folder";
-    std::string path = (dir_ / "keep.txt").string();
-    ASSERT_TRUE(writeFileAtomic(path, "good\n"));
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string name = std::string(247, 'k') + "keep.txt";
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << "good\n";
+    ASSERT_EQ(*readWholeFile(path), "good\n");
     std::string error;
     EXPECT_FALSE(writeFileAtomic(path, "bad\n", &error));
-    EXPECT_NE(error.find("keep.txt"), std::string::npos);
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+    EXPECT_NE(error.find("keep.txt"), std::string::npos) << error;
     EXPECT_EQ(*readWholeFile(path), "good\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
 TEST_F(FileIo, FailedRenameLeavesNoTemporaryFile) {
