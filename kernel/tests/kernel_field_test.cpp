@@ -111,9 +111,12 @@ TEST(KernelWithFieldLibrary, ReceiveFieldSmoothWhereTheFieldPartsTurn) {
     EXPECT_GE(turns, 1);
 }
 
+// Worker threads each have their own working tables in the library; the matrix must not
+// depend on how the depths fall to them. A square with the reference half-space alternating
+// with the section keeps the calls few (ten per depth) but the tables changing between them.
 TEST(KernelWithFieldLibrary, ThreadsGiveTheSameMatrix) {
     std::string dir = testing::freshFolder();
-    KernelInputs in = example(3, 30.0);
+    KernelInputs in = example(2, 0.0);
     in.shiftTable = {1, 100, 2001, 8000, 2004};
     ComputeOptions serial{fieldLibrary(), nullptr, 1, dir};
     ComputeOptions parallel{fieldLibrary(), nullptr, 6, dir};
