@@ -3,7 +3,7 @@
 //              [--yes]
 //   compare    PROJECT_DIR INDEX.bhm [--ztop M --zbot M] [--version 6.6|12]
 //   to-hydrus  PROJECT_DIR (--from-hydrus | --from-model | --from-results INDEX.bhm) FIT.in
-//              [--version 6.6|12]
+//              [--version 6.6|12] [--yes]
 #include <cmath>
 #include <ostream>
 #include <unistd.h>
@@ -27,7 +27,8 @@ using namespace mrs::hyd;
 // The windows of the converter, as lines on the error stream.
 int report(const Outcome& outcome, std::ostream& err) {
     if (outcome.code == 1) err << "Could not Open File: " << outcome.message << "\n";
-    if (outcome.code == 2) err << "Error: " << outcome.message << "\n";
+    if (outcome.code == 2) err << (outcome.warning ? "Warning: " : "Error: ") << outcome.message << "\n";
+    if (!outcome.ok() && !outcome.detail.empty()) err << "(" << outcome.detail << ")\n";
     return outcome.ok() ? 0 : 2;
 }
 
@@ -39,7 +40,7 @@ struct Options {
     double noiseNv = 0;
     bool seedGiven = false;
     double seed = 0;
-    bool yes = false;         // confirms the clean-up of an existing export tree
+    bool yes = false;         // confirms the clean-up of an export tree or a project rewrite
     std::string source;       // --from-hydrus, --from-model, --from-results
     std::string resultsIndex;
     std::string problem;
@@ -94,14 +95,40 @@ Options parseOptions(const Args& args) {
     return o;
 }
 
-int loadProject(const std::string& folder, HydrusRun& run, std::ostream& out, std::ostream& err) {
+// The load of the converter. The commands that export tables for Surfer (to-mrs, compare)
+// also write HYDRUS_to_Surfer.dat beside the project folder; to-hydrus, which writes into the
+// project, does not need that folder.
+enum class SurferTable { Write, Skip };
+int loadProject(const std::string& folder, HydrusRun& run, std::ostream& out, std::ostream& err,
+                SurferTable surfer) {
     Outcome outcome = loadHydrusProject(folder, run);
     if (!outcome.ok()) return report(outcome, err);
     out << formatC("HYDRUS: %d observation nodes, %d print times, %d nodes (%s, %s)\n",
                    run.observationNodeCount(), run.printTimeCount(), run.nodeCount,
                    run.lengthUnit.c_str(), run.timeUnit.c_str());
+    if (surfer == SurferTable::Skip) return 0;
     outcome = writeHydrusToSurfer(run, folder);
     if (!outcome.ok()) return report(outcome, err);
+    return 0;
+}
+
+// Rewrites the files of the user's HYDRUS project only when --yes confirms it; without it
+// the command says what it would rewrite and exits 2 (a batch tool asks no questions).
+int confirmAndApply(const WriteBackPlan& plan, const Options& o, std::ostream& out,
+                    std::ostream& err) {
+    if (!o.yes) {
+        for (const FileRewrite& file : plan.files) {
+            err << "mrs hydrus: would rewrite " << file.path << " (the previous version kept as "
+                << backupPath(file.path) << ")\n";
+        }
+        err << "mrs hydrus: not confirmed; give --yes to rewrite the files of the HYDRUS project\n";
+        return 2;
+    }
+    if (int code = report(applyWriteBack(plan), err)) return code;
+    for (const FileRewrite& file : plan.files) {
+        out << file.path << ": rewritten (previous version " << backupPath(file.path) << ")\n";
+    }
+    out << formatC("%d observations written\n", plan.observations);
     return 0;
 }
 
@@ -110,7 +137,7 @@ int toMrs(const Command& self, const Options& o, std::ostream& out, std::ostream
         return usageError(self, err, "to-mrs expects PROJECT_DIR, MATRIX.mrm and INDEX.bhm");
     }
     HydrusRun run;
-    if (int code = loadProject(o.positional[0], run, out, err)) return code;
+    if (int code = loadProject(o.positional[0], run, out, err, SurferTable::Write)) return code;
     std::string problem;
     std::optional<KernelMatrix> matrix = readKernelMatrix(o.positional[1], &problem);
     if (!matrix) {
@@ -139,6 +166,7 @@ int toMrs(const Command& self, const Options& o, std::ostream& out, std::ostream
     const ExportResult result = exportToMrs(run, *matrix, request);
     if (result.cancelled) return 1;
     if (!result.outcome.ok()) return report(result.outcome, err);
+    for (const std::string& w : result.warnings) err << "Warning: " << w << "\n";
     for (const std::string& s : result.skipped) err << "mrs hydrus: skipped " << s << "\n";
     out << formatC("%d print times: %d files written under %s (%s), index %s\n", result.printTimes,
                    result.filesWritten, root.c_str(),
@@ -150,7 +178,7 @@ int toMrs(const Command& self, const Options& o, std::ostream& out, std::ostream
 int compare(const Command& self, const Options& o, std::ostream& out, std::ostream& err) {
     if (o.positional.size() != 2) return usageError(self, err, "compare expects PROJECT_DIR and INDEX.bhm");
     HydrusRun run;
-    if (int code = loadProject(o.positional[0], run, out, err)) return code;
+    if (int code = loadProject(o.positional[0], run, out, err, SurferTable::Write)) return code;
     ResultSeries series;
     const std::string& index = o.positional[1];
     Outcome outcome = loadResults(index, run, o.version, series);
@@ -189,65 +217,26 @@ int toHydrus(const Command& self, const Options& o, std::ostream& out, std::ostr
     const std::string& project = o.positional[0];
     const std::string& fitPath = o.positional[1];
     HydrusRun run;
-    if (int code = loadProject(project, run, out, err)) return code;
+    if (int code = loadProject(project, run, out, err, SurferTable::Skip)) return code;
 
-    FitSeries series;
+    WriteBackPlan plan;
     if (o.source != "--from-results") {
         // "HYD->HYD": the observed series or the 8-layer models at the print times.
-        Outcome outcome = hydrusFitSeries(run, o.source == "--from-model", series);
-        if (!outcome.ok()) return report(outcome, err);
-        std::optional<std::string> text = readWholeFile(fitPath);
-        if (!text) return report(Outcome::notOpened(fitPath), err);
-        FitTemplate fit;
-        std::string detail;
-        if (prepareFit(*text, series.observationCount(), fit, &detail) != 0) {
-            err << "Error: Cannot read HYDRUS input file 'Fit.in' \n(" << detail << ")\n";
-            return 2;
+        if (int code = report(planHydrusWriteBack(run, o.source == "--from-model", fitPath, plan), err)) {
+            return code;
         }
-        outcome = writeFit(fitPath, fit, series);
-        if (!outcome.ok()) return report(outcome, err);
-        out << formatC("%s: %d observations written\n", fitPath.c_str(), series.observationCount());
-        return 0;
+        return confirmAndApply(plan, o, out, err);
     }
 
-    // "Brv->HYD": the initial profile into PROFILE.DAT, the MRS series into Fit.in.
+    // "Brv->HYD": the initial profile into PROFILE.DAT, the MRS series into Fit.in; both are
+    // checked before either is written.
     ResultSeries results;
-    Outcome outcome = loadResults(o.resultsIndex, run, o.version, results);
-    if (!outcome.ok()) return report(outcome, err);
-    if (results.count < 1 || results.initial.count < 1) {
-        err << "Error: Brevant data have to be loaded\n";
-        return 2;
+    if (int code = report(loadResults(o.resultsIndex, run, o.version, results), err)) return code;
+    if (int code = report(planResultsWriteBack(run, results, project, fitPath, plan), err)) {
+        return code;
     }
-    out << "In HYDRUS model, the initial water content and data for inversion will be deleted\n";
-    const std::string profile = projectFile(project, "PROFILE.DAT");
-    std::string detail;
-    const int rewritten =
-        rewriteProfile(profile, initialProfile(results), run.unitFactor, run.materials, &detail);
-    if (rewritten == 1) {
-        err << "Warning: WARNING, could not read the intial conditions file 'PROFILE.DAT' \n("
-            << detail << ")\n";
-    } else if (rewritten == 2) {
-        err << "Warning: WARNING, could not write the intial conditions file 'PROFILE.DAT' \n("
-            << detail << ")\n";
-    } else {
-        out << profile << ": initial water content written\n";
-    }
-    series = resultsFitSeries(results);
-    std::optional<std::string> text = readWholeFile(fitPath);
-    if (!text) {
-        err << "Warning: WARNING, could not open the HYDRUS input data file 'Fit.in' \n";
-        return 1;
-    }
-    FitTemplate fit;
-    if (prepareFit(*text, series.observationCount(), fit, &detail) != 0) {
-        err << "Warning: WARNING, could not read HYDRUS input data file 'Fit.in' \n(" << detail
-            << ")\n";
-        return 1;
-    }
-    outcome = writeFit(fitPath, fit, series);
-    if (!outcome.ok()) return report(outcome, err);
-    out << formatC("%s: %d observations written\n", fitPath.c_str(), series.observationCount());
-    return rewritten == 0 ? 0 : 1;
+    err << "In HYDRUS model, the initial water content and data for inversion will be deleted\n";
+    return confirmAndApply(plan, o, out, err);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // independent, so they run on worker threads; each writes its result files beside its data.
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <ostream>
 #include <thread>
@@ -118,7 +119,12 @@ int cmdInvertSeries(const Args& args, std::ostream& out, std::ostream& err) {
         inversion::RunParameters p = parameters;
         p.dataPath = step.dataPath;
         std::string failure;
-        if (std::optional<inversion::InputProblem> input = inversion::checkRunInputs(p)) {
+        const std::filesystem::path folder = std::filesystem::path(step.dataPath).parent_path();
+        std::error_code ec;
+        if (std::filesystem::is_symlink(folder, ec)) {
+            // The results go into the tree only, never through a link out of it.
+            failure = folder.string() + " is a symbolic link; the results are not written through it";
+        } else if (std::optional<inversion::InputProblem> input = inversion::checkRunInputs(p)) {
             failure = "Could not open file " + input->path + " (" + input->reason + ")";
         } else {
             inversion::RunReport report;

@@ -31,17 +31,45 @@ std::string copyProject(const std::string& project, const std::string& name) {
 
 TEST(HydrusCommand, ToHydrusFromTheSimulation) {
     const std::string project = copyProject("evapor", "to_hydrus");
-    const ToolRun run = runMrs({"hydrus", "to-hydrus", project, "--from-hydrus", project + "/Fit.in"});
+    const std::string fitPath = project + "/Fit.in";
+    const std::string before = *readWholeFile(fitPath);
+    // Without --yes: what would be rewritten, and nothing is.
+    ToolRun run = runMrs({"hydrus", "to-hydrus", project, "--from-hydrus", fitPath});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.err, "mrs hydrus: would rewrite " + fitPath + " (the previous version kept as " +
+                           fitPath + ".bak)\nmrs hydrus: not confirmed; give --yes to rewrite the "
+                           "files of the HYDRUS project\n");
+    EXPECT_EQ(*readWholeFile(fitPath), before);
+    EXPECT_FALSE(fs::exists(fitPath + ".bak"));
+
+    run = runMrs({"hydrus", "to-hydrus", project, "--from-hydrus", fitPath, "--yes"});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.out.find("HYDRUS: 5 observation nodes, 2 print times, 101 nodes (cm, days)"),
               std::string::npos);
-    const std::string fit = *readWholeFile(project + "/Fit.in");
-    // Two print times, the first at 0 (written as 0.1), five observation nodes.
-    EXPECT_NE(fit.find("\n   10     100     1\n"), std::string::npos) << fit.substr(0, 200);
-    EXPECT_NE(fit.find("   0.100000      0.306500     2    1    1\n"), std::string::npos);
-    // The HYDRUS profile export beside the project.
-    EXPECT_TRUE(fileExists(fs::path(project).parent_path().string() +
-                           "/HYDRUS_to_Surfer/HYDRUS_to_Surfer.dat"));
+    EXPECT_NE(run.out.find("10 observations written"), std::string::npos);
+    EXPECT_EQ(*readWholeFile(fitPath + ".bak"), before);
+    const std::string fit = *readWholeFile(fitPath);
+    // Two print times, the first at 0 (written as 0.1), five observation nodes; the file's
+    // CRLF line ends kept.
+    EXPECT_NE(fit.find("\r\n   10     100     1\r\n"), std::string::npos) << fit.substr(0, 200);
+    EXPECT_NE(fit.find("   0.100000      0.306500     2    1    1\r\n"), std::string::npos);
+    const std::size_t countLine = before.find("   NOBB");
+    EXPECT_EQ(fit.substr(0, countLine), before.substr(0, countLine));
+    // to-hydrus writes into the project only.
+    EXPECT_FALSE(fs::exists(fs::path(project).parent_path() / "HYDRUS_to_Surfer"));
+}
+
+// Where HYDRUS_to_Surfer cannot be made beside the project, the commands that write it fail
+// and to-hydrus, which does not, works.
+TEST(HydrusCommand, OnlyTheSurferCommandsNeedTheFolderBesideTheProject) {
+    const std::string project = copyProject("evapor", "no_surfer");
+    const std::string blocker = fs::path(project).parent_path().string() + "/HYDRUS_to_Surfer";
+    ASSERT_TRUE(writeFileAtomic(blocker, "a file where the folder would be\n"));
+    ToolRun run = runMrs({"hydrus", "to-hydrus", project, "--from-model", project + "/Fit.in", "--yes"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    run = runMrs({"hydrus", "compare", project, project + "/none.bhm"});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.err, "Could not Open File: " + blocker + "\n");
 }
 
 // A kernel matrix of the example job (100 m circular loop, 2000 Hz, to 100 m and 10000 A-ms).
@@ -64,6 +92,7 @@ TEST(HydrusCommand, ToMrsWritesTheTreeAndAsksBeforeCleaning) {
         << run.out;
     const std::string first = *readWholeFile(root + "/mrs/series/Time_3/MRS_Mod_Time_3.07");
     EXPECT_EQ(readWholeFile(index)->substr(0, 41), "   N   Time ( hours, )  Brevant files: 3\n");
+    EXPECT_TRUE(fileExists(root + "/HYDRUS_to_Surfer/HYDRUS_to_Surfer.dat"));
 
     // A second export over the tree is refused without confirmation, and nothing is deleted.
     ASSERT_TRUE(writeFileAtomic(root + "/mrs/series/Time_1/MRS_Mod_Time_1.qov", "old"));
@@ -121,6 +150,13 @@ TEST(HydrusCommand, RoundTripThroughTheInversion) {
     }
     EXPECT_TRUE(fileExists(root + "/mrs/series/All_zud/MRS_Mod_Time_3.qov"));
     EXPECT_TRUE(fileExists(root + "/mrs/series/Brevant_to_Surfer/Volume_to_Grapher.dat"));
+
+    // The inversion writes the classic layout; read as the later one it is refused.
+    run = runMrs({"hydrus", "compare", project, index, "--version", "12"});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.err, "Error: " + root + "/mrs/series/Time_1/MRS_Mod_Time_1.qov: line 3 holds more "
+                       "values than the Brevant 12.x header (a results file of the Brevant 6.6 "
+                       "layout?)\n");
 }
 
 // "Brv->HYD": the first inverted profile becomes the initial condition of PROFILE.DAT and the
@@ -138,19 +174,51 @@ TEST(HydrusCommand, ToHydrusFromTheResults) {
     EXPECT_EQ(run.err, "Could not Open File: " + root + "/mrs/series/Time_1/MRS_Mod_Time_1.qov\n");
     ASSERT_EQ(runMrs({"invert-series", index, matrix}).code, 0);
     const std::string profileBefore = *readWholeFile(project + "/PROFILE.DAT");
+    const std::string fitBefore = *readWholeFile(project + "/Fit.in");
+
+    // EVAPOR gives its initial condition in pressure head: no water content goes into it,
+    // and Fit.in is not written either.
+    run = runMrs({"hydrus", "to-hydrus", project, "--from-results", index, project + "/Fit.in", "--yes"});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("Error: PROFILE.DAT gives the initial condition as pressure head "
+                           "(InitCond = f in SELECTOR.IN): water contents are not written into it\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(*readWholeFile(project + "/PROFILE.DAT"), profileBefore);
+    EXPECT_EQ(*readWholeFile(project + "/Fit.in"), fitBefore);
+
+    // The same project with InitCond = t.
+    std::string selector = *readWholeFile(project + "/Selector.in");
+    const std::string flags = " t     t      -1       f\r\n";
+    ASSERT_NE(selector.find(flags), std::string::npos);
+    selector.replace(selector.find(flags), flags.size(), " t     t      -1       t\r\n");
+    ASSERT_TRUE(writeFileAtomic(project + "/Selector.in", selector));
     run = runMrs({"hydrus", "to-hydrus", project, "--from-results", index, project + "/Fit.in"});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("would rewrite " + project + "/PROFILE.DAT"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("would rewrite " + project + "/Fit.in"), std::string::npos);
+    EXPECT_EQ(*readWholeFile(project + "/PROFILE.DAT"), profileBefore);
+    run = runMrs({"hydrus", "to-hydrus", project, "--from-results", index, project + "/Fit.in", "--yes"});
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_NE(run.out.find("/Fit.in: 10 observations written"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("10 observations written"), std::string::npos) << run.out;
+    EXPECT_EQ(*readWholeFile(project + "/PROFILE.DAT.bak"), profileBefore);
+    EXPECT_EQ(*readWholeFile(project + "/Fit.in.bak"), fitBefore);
     const std::string profile = *readWholeFile(project + "/PROFILE.DAT");
-    EXPECT_NE(profile, profileBefore);
     // Node 1 (0 cm) of the older layout: water content of the first inverted layer in place of h.
     const std::string node1 = profile.substr(profile.find("\n  1  ") + 1, 40);
     EXPECT_EQ(node1.substr(0, 20), "  1  0.000000e+000  ");
     // The 10 cm soil column reaches no 0.5 m layer of the MRS models, so the soundings carry no
     // signal, the inversion finds no water and the floor thr + 0.001 (thr = 0.095) applies.
     EXPECT_DOUBLE_EQ(toDouble(node1.substr(20, 13)), 0.096);
+    // The fixed points before the nodes and the lines after them are byte for byte the same.
+    const std::size_t nodes = profileBefore.find("\r\n    1  0.000000e+000 -");
+    ASSERT_NE(nodes, std::string::npos);
+    EXPECT_EQ(profile.substr(0, nodes), profileBefore.substr(0, nodes));
+    const std::string tail = profileBefore.substr(profileBefore.rfind("\r\n  101 "));
+    const std::string tailAfterNodes = tail.substr(tail.find("\r\n", 2));
+    EXPECT_EQ(profile.substr(profile.size() - tailAfterNodes.size()), tailAfterNodes);
     const std::string fit = *readWholeFile(project + "/Fit.in");
-    EXPECT_NE(fit.find("\n   10     100     1\n"), std::string::npos);
+    EXPECT_NE(fit.find("\r\n   10     100     1\r\n"), std::string::npos);
     EXPECT_NE(fit.find("   0.100000      "), std::string::npos);
 }
 
@@ -182,7 +250,8 @@ TEST(HydrusCommand, RefusalsAndUsage) {
     const std::string project = copyProject("phydrus_example", "refusals");
     ToolRun run = runMrs({"hydrus", "to-hydrus", project, "--from-model", project + "/Fit.in"});
     EXPECT_EQ(run.code, 2);
-    EXPECT_EQ(run.err, "Error: Cannot recognize format of the file Obs_Node.out\n");
+    EXPECT_EQ(run.err.rfind("Error: Cannot recognize format of the file Obs_Node.out (line ", 0), 0u)
+        << run.err;
     const std::string infiltr = copyProject("1infiltr", "compare_noindex");
     run = runMrs({"hydrus", "compare", infiltr, "/nonexistent/x.bhm"});
     EXPECT_EQ(run.code, 2);

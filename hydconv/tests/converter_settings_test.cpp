@@ -57,5 +57,20 @@ TEST(ConverterSettings, RoundTripAndTheVersionRule) {
     }
 }
 
+// A file written on Windows: the path lines come back with their own ends, byte for byte.
+TEST(ConverterSettings, PathLinesKeepTheirEnds) {
+    EXPECT_STREQ(kConverterSettingsName, "Brv_HYD_conv.cnf");
+    const std::string text =
+        "C:\\HYDRUS\\EVAPOR\\Obs_Node.out\r\n/data/Fit.in\nc:\r\nc:\r\n/m/loop.mrm  \r\n"
+        " 1  12.00  0  1  2   1.50  12.25    3.00 NULL NULL\r\n";
+    const ConverterSettings s = parseConverterSettings(text);
+    EXPECT_EQ(s.hydrusPath, "C:\\HYDRUS\\EVAPOR\\Obs_Node.out");
+    EXPECT_EQ(s.matrixPath, "/m/loop.mrm  ");
+    EXPECT_DOUBLE_EQ(s.zbotM, 12.25);
+    const std::string written = formatConverterSettings(s);
+    EXPECT_EQ(written.substr(0, 67),
+              "C:\\HYDRUS\\EVAPOR\\Obs_Node.out\r\n/data/Fit.in\nc:\r\nc:\r\n/m/loop.mrm  \r\n");
+}
+
 }  // namespace
 }  // namespace mrs::hyd

@@ -285,6 +285,62 @@ TEST_F(ExportTree, RefusesWithoutHydrusData) {
     EXPECT_EQ(result.outcome.message, "HYDRUS data have to be loaded");
 }
 
+// Refused before anything is written: the folder keeps exactly what it held.
+TEST_F(ExportTree, RefusalsWriteNothing) {
+    const HydrusRun run = exportRun(2);
+    struct Case {
+        const char* name;
+        const char* indexName;
+        const char* linkedFolder;  // inside the tree, made a link to a folder outside it
+        const char* message;
+    };
+    const Case cases[] = {
+        {"index without .bhm", "series", nullptr, "must end in \".bhm\"; nothing was written"},
+        {"index with another extension", "series.txt", nullptr, "must end in \".bhm\""},
+        {"linked Time_2", "series.bhm", "Time_2", "/series/Time_2 is a symbolic link"},
+        {"linked All_zud", "series.bhm", "All_zud", "/series/All_zud is a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = scratchFolder("refused");
+        const std::string outside = folder + "/elsewhere";
+        fs::create_directories(outside);
+        if (c.linkedFolder) {
+            fs::create_directories(folder + "/series");
+            fs::create_directory_symlink(outside, folder + "/series/" + c.linkedFolder);
+        }
+        ExportRequest r = request(folder);
+        r.indexPath = folder + "/" + c.indexName;
+        r.confirm = [] { return true; };
+        const ExportResult result = exportToMrs(run, matrix, r);
+        EXPECT_EQ(result.outcome.code, 2);
+        EXPECT_NE(result.outcome.message.find(c.message), std::string::npos) << result.outcome.message;
+        EXPECT_TRUE(fs::is_empty(outside));
+        EXPECT_FALSE(fs::exists(folder + "/series/Time_1"));
+        EXPECT_FALSE(fs::exists(r.indexPath));
+    }
+    // An upper-case extension is an index file too.
+    ExportRequest r = request(scratchFolder("upper"));
+    r.indexPath = r.indexPath.substr(0, r.indexPath.size() - 4) + ".BHM";
+    EXPECT_EQ(exportToMrs(run, matrix, r).outcome.code, 0);
+}
+
+// A profile that does not reach the bottom of the first (0.5 m) layer gives models without
+// water; the export says so.
+TEST_F(ExportTree, ShallowProfileIsReportedWithAWarning) {
+    HydrusRun run;
+    ASSERT_EQ(readNodInf(nodInfText("cm", {0}, 11, 4, [](int, int) { return 0.3; }), run).code, 0);
+    ASSERT_EQ(readObsNode(obsNodeText({5}, {0}, [](int, int) { return 0.3; }), run).code, 0);
+    ExportResult result = exportToMrs(run, matrix, request(scratchFolder("shallow")));
+    ASSERT_EQ(result.outcome.code, 0);
+    ASSERT_EQ(result.warnings.size(), 1u);
+    EXPECT_EQ(result.warnings[0], "The HYDRUS profile is 0.4 m deep, shallower than the first model "
+                                  "layer (0 to 0.5 m): every model and sounding holds no water");
+    // 25 nodes every 50 cm reach 12 m: no warning.
+    result = exportToMrs(exportRun(1), matrix, request(scratchFolder("deep")));
+    EXPECT_TRUE(result.warnings.empty());
+}
+
 TEST_F(ExportTree, CleanUpDeletesOnlyItsOwnFilesAndOnlyAfterConfirmation) {
     const HydrusRun run = exportRun(1);
     const std::string folder = scratchFolder("cleanup");

@@ -1,6 +1,8 @@
 #include "mrs/hydconv/hydrus_rewrite.h"
 
 #include <filesystem>
+#include <functional>
+#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -52,15 +54,60 @@ TEST(RewriteProfile, ElevenColumnLinesOfTheCurrentLayout) {
     const std::vector<std::string> in = lines(before), out = lines(*readWholeFile(path));
     ASSERT_EQ(in.size(), out.size());
     for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(out[i], in[i]);  // up to the node count line
-    // Node 1 at depth -0: the first layer's 0.04 is not above thr = 0.0480794, so thr + 0.001.
+    // Node 1 at depth -0: the first layer's 0.04 is not above thr = 0.0480794, so thr + 0.001;
+    // temperature and concentration stay as they were.
     EXPECT_EQ(out[5], "  1  -0.000000e+000  4.907940e-02  1  1  0.000000e+000  1.000000e+000  "
-                      "1.000000e+000  1.000000e+000");
+                      "1.000000e+000  1.000000e+000  2.000000e+001  0.000000e+000");
     // Node 51 at 100 cm lies on the boundary and takes the layer below.
     EXPECT_EQ(out[55].substr(0, 40), "  51  -1.000000e+002  3.000000e-01  2  2");
     // The lines after the node table are copied.
     EXPECT_EQ(out[out.size() - 2], "    7");
     EXPECT_EQ(out.back(), "   16   31   46   61   76   91  101");
     EXPECT_EQ(before.find("\r\n"), std::string::npos);
+}
+
+// The PROFILE.DAT of the DRAINAGE example expected after a rewrite with twoLayers(0.2, 0.3),
+// built line by line from the original: CRLF ends, header and table after the nodes as they
+// are; in each node line the first nine fields rebuilt with the new third one (0.2 above
+// 100 cm, 0.3 from there down; thr is 0.0001) and the temperature and concentration columns
+// after them copied.
+std::string expectedDrainageProfile(const std::string& original) {
+    const std::regex node(R"(^\s*(\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+)(.*)$)");
+    std::string out;
+    std::size_t start = 0;
+    for (int lineNo = 1; start < original.size(); ++lineNo) {
+        const std::size_t end = original.find("\r\n", start);
+        const std::string line = original.substr(start, end - start);
+        start = end + 2;
+        std::smatch m;
+        if (lineNo >= 5 && lineNo <= 37) {
+            EXPECT_TRUE(std::regex_match(line, m, node)) << line;
+            const double depthCm = -std::stod(m[2]);
+            out += "  " + m[1].str() + "  " + m[2].str() + "  " +
+                   (depthCm < 100 ? "2.000000e-01" : "3.000000e-01");
+            for (int g = 4; g <= 9; ++g) out += "  " + m[g].str();
+            out += m[10].str() + "\r\n";
+        } else {
+            out += line + "\r\n";
+        }
+    }
+    return out;
+}
+
+TEST(RewriteProfile, HeatAndSoluteColumnsAndCrlfKeptByteForByte) {
+    // DRAINAGE: "33 1 1 1" (heat and one solute), node lines of 11 columns, CRLF.
+    const std::string path = copyOf("drainage/PROFILE.DAT", "profile_drainage");
+    const std::string before = *readWholeFile(path);
+    HydrusRun run;
+    ASSERT_EQ(readSelector(*readWholeFile(fixture("drainage/SELECTOR.IN")), run).code, 0);
+    std::string detail;
+    ASSERT_EQ(rewriteProfile(path, twoLayers(0.2, 0.3), 100, run.materials, &detail), 0) << detail;
+    const std::string after = *readWholeFile(path);
+    EXPECT_EQ(after, expectedDrainageProfile(before));
+    // Spot check by hand: node 11 at 40 cm, its temperature 5.869565 and concentration 0.
+    EXPECT_NE(after.find("\r\n  11  -4.000000e+001  2.000000e-01  1  1  0.000000e+000  1.000000e+000  "
+                         "1.000000e+000  1.000000e+000  5.869565e+000  0.000000e+000\r\n"),
+              std::string::npos);
 }
 
 TEST(RewriteProfile, OlderLayoutWithTheCountOnLineOne) {
@@ -86,19 +133,18 @@ TEST(RewriteProfile, Refusals) {
         std::string text;
         const char* reason;
     };
-    std::string tooLong = "Pcp_File_Version=4\n0\n1 0 0 0 x\n1 0.0 0.3 1 1 0 1 1 1 " +
-                          std::string(150, ' ') + "x\n";
     std::string tooMany = "Pcp_File_Version=4\n0\n1 0 0 0 x\n1 0.0 0.3 1 1 0 1 1 1\n";
     for (int i = 0; i < 297; ++i) tooMany += "0\n";
     const Case cases[] = {
-        {"line over 155 characters", tooLong, "is longer than 155 characters"},
         {"more than 300 lines", tooMany, "has more than 300 lines"},
         {"fewer node lines than announced", "Pcp_File_Version=4\n0\n3 0 0 0 x\n1 0 .3 1 1 0 1 1 1\n",
-         "ends before its 3 node lines"},
+         "line 3 announces 3 node lines; the file ends before its 3 node lines"},
         {"unknown material", "Pcp_File_Version=4\n0\n1 0 0 0 x\n1 0.0 0.3 2 1 0 1 1 1\n",
-         "has material 2"},
+         "line 4: node 1 has material 2"},
         {"not the next node", "Pcp_File_Version=4\n0\n2 0 0 0 x\n1 0 .3 1 1 0 1 1 1\n3 0 .3 1 1 0 1 1 1\n",
-         "is not the line of node 2"},
+         "line 5 is not the line of node 2"},
+        {"node line of eight fields", "Pcp_File_Version=4\n0\n1 0 0 0 x\n1 0.0 0.3 1 1 0 1 1\n",
+         "line 4 is not the line of node 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,7 +197,40 @@ TEST(Fit, HeaderKeptCountSetDataReplaced) {
     EXPECT_EQ(*readWholeFile(path), out);
 }
 
-TEST(Fit, WithoutHeaderOrWithLongLines) {
+// EVAPOR's Fit.in is CRLF: every kept line stays byte for byte, the count line keeps its
+// end, and the lines written after the header end with CRLF as well.
+TEST(Fit, CrlfLinesKeptByteForByte) {
+    const std::string text = *readWholeFile(fixture("evapor/Fit.in"));
+    const std::string header = "      HO(N)         FOS   ITYPE(N) POS     WTS\r\n";
+    const std::size_t headerEnd = text.find(header) + header.size();
+    std::string expected = text.substr(0, headerEnd);
+    const std::string count = "    181     100       1\r\n";
+    ASSERT_NE(expected.find(count), std::string::npos);
+    expected.replace(expected.find(count), count.size(), "   2     100     1\r\n");
+    expected += "   0.100000      0.300000     2    1    1\r\n"
+                "   0.500000      0.290000     2    1    1\r\n"
+                "end*** END OF INPUT FILE 'FIT.IN' **********************************\r\n";
+    FitSeries series;
+    series.times = {0, 0.5};
+    series.values = {{0.30, 0.29}};
+    FitTemplate fit;
+    ASSERT_EQ(prepareFit(text, series.observationCount(), fit), 0);
+    EXPECT_EQ(formatFit(fit, series), expected);
+
+    // Lines longer than any fixed buffer are read whole and kept (real projects have
+    // lines of 165 to 180 characters).
+    std::string wide = text;
+    const std::string title = "Evaporation Experiment - Ole Wendroth";
+    const std::string longTitle = title + std::string(180 - title.size() - 1, ' ') + "!";
+    ASSERT_EQ(longTitle.size(), 180u);
+    wide.replace(wide.find(title), title.size(), longTitle);
+    std::string wideExpected = expected;
+    wideExpected.replace(wideExpected.find(title), title.size(), longTitle);
+    ASSERT_EQ(prepareFit(wide, series.observationCount(), fit), 0);
+    EXPECT_EQ(formatFit(fit, series), wideExpected);
+}
+
+TEST(Fit, WithoutHeader) {
     FitTemplate fit;
     std::string noHeader;
     for (int i = 0; i < 256; ++i) noHeader += "  1 2 3\n";
@@ -160,8 +239,6 @@ TEST(Fit, WithoutHeaderOrWithLongLines) {
     EXPECT_EQ(detail, "no data-block header within 256 lines of Fit.in");
     EXPECT_TRUE(fit.lines.empty());
     EXPECT_EQ(prepareFit(noHeader.substr(0, 8 * 255) + "HO(N)\n", 1, fit), 0);
-    EXPECT_EQ(prepareFit(std::string(129, 'x') + "\nHO(N)\n", 1, fit, &detail), 1);
-    EXPECT_EQ(detail, "line 1 of Fit.in is longer than 128 characters");
 }
 
 TEST(FitSeriesFromHydrus, NearestObservationTimeOrTheCoarseModel) {
@@ -186,6 +263,137 @@ TEST(FitSeriesFromHydrus, NearestObservationTimeOrTheCoarseModel) {
     // Node 3 at 2 m lies in the third 8-layer model layer (1.25 .. 4.22 m): nodes 1 .. 4 of the
     // profile (the one nearest to 4.22 m is node 4).
     EXPECT_DOUBLE_EQ(series.values[0][0], (0.11 + 0.12 + 0.13) / 3);
+}
+
+// "Brv->HYD" on a project folder holding DRAINAGE's PROFILE.DAT (heat and solute) and
+// EVAPOR's Fit.in, both CRLF.
+class WriteBack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = scratchFolder("write_back");
+        profile = folder + "/PROFILE.DAT";
+        fitPath = folder + "/Fit.in";
+        fs::copy_file(fixture("drainage/PROFILE.DAT"), profile);
+        fs::copy_file(fixture("evapor/Fit.in"), fitPath);
+        profileBefore = *readWholeFile(profile);
+        fitBefore = *readWholeFile(fitPath);
+        ASSERT_EQ(readSelector(*readWholeFile(fixture("drainage/SELECTOR.IN")), run).code, 0);
+        run.unitFactor = 100;
+        // One result time with two layers; one observation node with 0.25.
+        const LayeredModel model = twoLayers(0.2, 0.3);
+        results.count = 1;
+        results.times = {0};
+        results.layers = {model};
+        results.grid = model;
+        results.initial = model;
+        results.observationMrs = {{0.25}};
+    }
+    void expectUntouched() {
+        EXPECT_EQ(*readWholeFile(profile), profileBefore);
+        EXPECT_EQ(*readWholeFile(fitPath), fitBefore);
+        EXPECT_FALSE(fs::exists(backupPath(profile)));
+        EXPECT_FALSE(fs::exists(backupPath(fitPath)));
+    }
+    std::string folder, profile, fitPath, profileBefore, fitBefore;
+    HydrusRun run;
+    ResultSeries results;
+};
+
+TEST_F(WriteBack, InitialConditionInPressureHeadIsRefused) {
+    // DRAINAGE's SELECTOR.IN: InitCond f.
+    ASSERT_EQ(run.initialCondition, InitialCondition::PressureHead);
+    WriteBackPlan plan;
+    Outcome outcome = planResultsWriteBack(run, results, folder, fitPath, plan);
+    EXPECT_EQ(outcome.code, 2);
+    EXPECT_EQ(outcome.message, "PROFILE.DAT gives the initial condition as pressure head "
+                               "(InitCond = f in SELECTOR.IN): water contents are not written into it");
+    EXPECT_TRUE(plan.files.empty());
+    run.initialCondition = InitialCondition::Unknown;
+    outcome = planResultsWriteBack(run, results, folder, fitPath, plan);
+    EXPECT_EQ(outcome.code, 2);
+    EXPECT_EQ(outcome.message.rfind("SELECTOR.IN has no InitCond flag", 0), 0u) << outcome.message;
+    expectUntouched();
+}
+
+TEST_F(WriteBack, RefusalOfEitherFileWritesNeither) {
+    run.initialCondition = InitialCondition::WaterContent;
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        int code;
+        bool warning;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Fit.in without data-block header",
+         [&] { ASSERT_TRUE(writeFileAtomic(fitPath, "no header\r\n")); }, 2, true,
+         "WARNING, could not read HYDRUS input data file 'Fit.in' "},
+        {"Fit.in missing", [&] { fs::remove(fitPath); }, 2, true,
+         "WARNING, could not open the HYDRUS input data file 'Fit.in' "},
+        {"PROFILE.DAT read-only",
+         [&] { fs::permissions(profile, fs::perms::owner_read | fs::perms::group_read); }, 2, true,
+         "WARNING, could not write the intial conditions file 'PROFILE.DAT' "},
+        {"PROFILE.DAT not a profile",
+         [&] { ASSERT_TRUE(writeFileAtomic(profile, "    2\r\n")); }, 2, true,
+         "WARNING, could not read the intial conditions file 'PROFILE.DAT' "},
+        {"Fit.in read-only", [&] { fs::permissions(fitPath, fs::perms::owner_read); }, 1, false,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        run.initialCondition = InitialCondition::WaterContent;
+        c.spoil();
+        const std::string profileNow = *readWholeFile(profile);
+        const auto modeNow = fs::status(profile).permissions();
+        WriteBackPlan plan;
+        const Outcome outcome = planResultsWriteBack(run, results, folder, fitPath, plan);
+        EXPECT_EQ(outcome.code, c.code);
+        EXPECT_EQ(outcome.warning, c.warning);
+        EXPECT_EQ(outcome.message, c.message ? std::string(c.message) : fitPath);
+        EXPECT_TRUE(plan.files.empty());
+        EXPECT_EQ(*readWholeFile(profile), profileNow);
+        EXPECT_EQ(fs::status(profile).permissions(), modeNow);
+        EXPECT_FALSE(fs::exists(backupPath(profile)));
+        fs::permissions(profile, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+        if (fs::exists(fitPath)) fs::permissions(fitPath, fs::perms::owner_write, fs::perm_options::add);
+    }
+}
+
+TEST_F(WriteBack, BothFilesWrittenWithTheirBackups) {
+    run.initialCondition = InitialCondition::WaterContent;
+    WriteBackPlan plan;
+    ASSERT_EQ(planResultsWriteBack(run, results, folder, fitPath, plan).code, 0);
+    ASSERT_EQ(plan.files.size(), 2u);
+    EXPECT_EQ(*readWholeFile(profile), profileBefore);  // planning writes nothing
+    ASSERT_EQ(applyWriteBack(plan).code, 0);
+    EXPECT_EQ(*readWholeFile(profile), expectedDrainageProfile(profileBefore));
+    EXPECT_EQ(*readWholeFile(backupPath(profile)), profileBefore);
+    EXPECT_EQ(*readWholeFile(backupPath(fitPath)), fitBefore);
+    const std::string fit = *readWholeFile(fitPath);
+    EXPECT_NE(fit.find("\r\n   1     100     1\r\n"), std::string::npos);
+    EXPECT_NE(fit.find("WTS\r\n   0.100000      0.250000     2    1    1\r\nend***"), std::string::npos);
+
+    // The next run keeps the version it replaces.
+    const std::string firstRewrite = *readWholeFile(profile);
+    results.initial.water = {0.35, 0.4};
+    ASSERT_EQ(planResultsWriteBack(run, results, folder, fitPath, plan).code, 0);
+    ASSERT_EQ(applyWriteBack(plan).code, 0);
+    EXPECT_EQ(*readWholeFile(backupPath(profile)), firstRewrite);
+}
+
+TEST_F(WriteBack, FailedSecondWritePutsTheFirstBack) {
+    run.initialCondition = InitialCondition::WaterContent;
+    WriteBackPlan plan;
+    ASSERT_EQ(planResultsWriteBack(run, results, folder, fitPath, plan).code, 0);
+    // Fit.in becomes read-only between the check and the write.
+    fs::permissions(fitPath, fs::perms::owner_read);
+    const Outcome outcome = applyWriteBack(plan, false);
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_EQ(outcome.message, fitPath);
+    EXPECT_EQ(*readWholeFile(profile), profileBefore);
+    EXPECT_EQ(*readWholeFile(fitPath), fitBefore);
+    fs::permissions(fitPath, fs::perms::owner_write, fs::perm_options::add);
 }
 
 }  // namespace

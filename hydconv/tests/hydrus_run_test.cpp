@@ -91,13 +91,21 @@ TEST(HydrusLoad, SpotValuesOfOneProject) {
 TEST(HydrusLoad, RefusesOutputsWithoutPrintTimesOrObservationNodes) {
     HydrusRun run;
     // NOD_INF.OUT holds only its header.
+    // Its four header lines end with the units line (no blank third line).
     Outcome outcome = loadHydrusProject(fixture("phydrus_ex3"), run);
     EXPECT_EQ(outcome.code, 2);
-    EXPECT_EQ(outcome.message, "Cannot recognize format of the file Nod_Inf.out");
+    EXPECT_EQ(outcome.message,
+              "Cannot recognize format of the file Nod_Inf.out (line 4: the file holds no "
+              "\"Time:\" block)");
+    EXPECT_EQ(run.lengthUnit, "cm");
     // OBS_NODE.OUT holds its header and "end" only.
     outcome = loadHydrusProject(fixture("phydrus_example"), run);
     EXPECT_EQ(outcome.code, 2);
-    EXPECT_EQ(outcome.message, "Cannot recognize format of the file Obs_Node.out");
+    EXPECT_EQ(outcome.message.rfind("Cannot recognize format of the file Obs_Node.out (line ", 0), 0u)
+        << outcome.message;
+    EXPECT_NE(outcome.message.find("no \"Node(\" header within the first 50 lines"), std::string::npos);
+    // Its units line is line 4 too: cm, not metres.
+    EXPECT_EQ(run.unitFactor, 100.0);
     EXPECT_EQ(run.printTimeCount(), 2);  // what was read before the failure stays
 }
 
@@ -112,14 +120,34 @@ TEST(HydrusLoad, MissingFileGivesItsPath) {
 
 TEST(NodInf, UnitFactorFollowsTheLengthUnit) {
     auto theta = [](int, int) { return 0.2; };
-    for (const auto& [unit, factor] : {std::pair{"cm", 100.0}, {"m", 1.0}, {"mm", 1.0}}) {
+    // Node 3 lies 20 file units deep.
+    for (const auto& [unit, depthM] : {std::pair{"cm", 0.2}, {"m", 20.0}, {"mm", 0.02}}) {
+        SCOPED_TRACE(unit);
         HydrusRun run;
         ASSERT_EQ(readNodInf(nodInfText(unit, {0.5}, 3, 10, theta), run).code, 0);
         EXPECT_EQ(run.lengthUnit, unit);
-        EXPECT_EQ(run.unitFactor, factor);
-        EXPECT_DOUBLE_EQ(run.depthM(2), 20.0 / factor);
+        EXPECT_DOUBLE_EQ(run.depthM(2), depthM);
         EXPECT_EQ(run.timeUnit, "days");
     }
+    for (const char* unit : {"in", "ft", "km", "M"}) {
+        HydrusRun run;
+        const Outcome outcome = readNodInf(nodInfText(unit, {0.5}, 3, 10, theta), run);
+        EXPECT_EQ(outcome.code, 2);
+        EXPECT_EQ(outcome.message,
+                  std::string("Length unit '") + unit + "' of Nod_Inf.out (line 5) is not one of m, cm, mm");
+    }
+}
+
+// HYDRUS runs the marker and a time of seven digits or more together.
+TEST(NodInf, TimeMarkerJoinedToItsNumber) {
+    auto theta = [](int, int) { return 0.2; };
+    std::string text = nodInfText("cm", {1}, 2, 10, theta);
+    const std::size_t at = text.find(" Time:   1.000000");
+    text.replace(at, 17, " Time:111600.000000");
+    HydrusRun run;
+    ASSERT_EQ(readNodInf(text, run).code, 0);
+    EXPECT_EQ(run.printTimes, (std::vector<double>{111600.0}));
+    EXPECT_EQ(run.nodeCount, 2);
 }
 
 TEST(NodInf, FormatErrors) {
@@ -131,17 +159,23 @@ TEST(NodInf, FormatErrors) {
         const char* message;
     };
     const Case cases[] = {
+        // good holds 29 lines: five of header, two blocks of 12 lines each.
         {"trailing lines without a time block", good + "\n\n\n\n\n\n\n\n\n\n\n\n",
-         "Cannot recognize format of the file Nod_Inf.out"},
-        {"trailing text", good + " some summary\n", "Cannot recognize format of the file Nod_Inf.out"},
+         "Cannot recognize format of the file Nod_Inf.out (line 30: no \"Time:\" line within "
+         "the next 10 lines)"},
+        {"trailing text", good + " some summary\n",
+         "Cannot recognize format of the file Nod_Inf.out (line 30: no \"Time:\" line within "
+         "the next 10 lines)"},
         {"no first node line",
          good + "\n Time: 3\n\n\n\n\n\n\n\n\n\n\n\n   1 0 0 .1\nend\n",
-         "Cannot recognize format of the file Nod_Inf.out"},
+         "Cannot recognize format of the file Nod_Inf.out (line 31: no line of node 1 within "
+         "the next 10 lines)"},
         {"end of file inside a block", good.substr(0, good.size() - 4),
-         "Cannot recognize format of the file Nod_Inf.out (the file ends inside the block of "
-         "time 1)"},
+         "Cannot recognize format of the file Nod_Inf.out (line 28: the file ends inside the "
+         "block of time 1)"},
         {"header only", " ******* Program HYDRUS\n ******* x\n Date:\n Units: L = cm\n",
-         "Cannot recognize format of the file Nod_Inf.out"},
+         "Cannot recognize format of the file Nod_Inf.out (line 4: the file holds no \"Time:\" "
+         "block)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,9 +241,11 @@ TEST_F(ObsNode, Errors) {
     const std::string noHeader(60, '\n');
     const Case cases[] = {
         {"no node header within 50 lines", noHeader + obsNodeText({5}, {1}, theta),
-         "Cannot recognize format of the file Obs_Node.out"},
+         "Cannot recognize format of the file Obs_Node.out (line 50: no \"Node(\" header within "
+         "the first 50 lines)"},
         {"no time line", "    Node(  5)\n\n\n\n\n\n\n\n\n\n\n\n time\n 1 0 .3 0\n",
-         "Cannot recognize format of the file Obs_Node.out"},
+         "Cannot recognize format of the file Obs_Node.out (line 1: no \"time\" line within the "
+         "next 10 lines)"},
         {"eleven nodes",
          obsNodeText({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {1}, theta),
          "Number of observation nodes must be <= 10"},
@@ -267,6 +303,34 @@ TEST(Selector, MarkersAndMaterials) {
               "of 3 materials)");
 }
 
+// What the third column of PROFILE.DAT holds, from the flag under "InitCond" (or "lInitW").
+TEST(Selector, InitialConditionFlag) {
+    struct Case {
+        std::string file;
+        InitialCondition expected;
+        const char* flag;
+    };
+    const Case cases[] = {
+        {"1infiltr/Selector.in", InitialCondition::PressureHead, "InitCond"},
+        {"kwb/SELECTOR.IN", InitialCondition::WaterContent, "InitCond"},
+        {"phydrus_example/SELECTOR.IN", InitialCondition::PressureHead, "lInitW"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        HydrusRun run;
+        ASSERT_EQ(readSelector(*readWholeFile(fixture(c.file)), run).code, 0);
+        EXPECT_EQ(run.initialCondition, c.expected);
+        EXPECT_EQ(run.initialConditionFlag, c.flag);
+    }
+    HydrusRun run;
+    ASSERT_EQ(readSelector(selectorText(), run).code, 0);
+    EXPECT_EQ(run.initialCondition, InitialCondition::Unknown);
+    std::string withFlag = selectorText();
+    withFlag.insert(withFlag.find("NMat"), "TopInf WLayer KodTop InitCond\r\n t     t      -1       t\r\n");
+    ASSERT_EQ(readSelector(withFlag, run).code, 0);
+    EXPECT_EQ(run.initialCondition, InitialCondition::WaterContent);
+}
+
 TEST(HydrusToSurfer, WritesMetresBesideTheProject) {
     const std::string root = scratchFolder("surfer");
     const std::string project = root + "/project";
@@ -304,8 +368,8 @@ TEST(HydrusLoad, ReferenceCollectionWhenAvailable) {
                   << " K=" << run.observationNodeCount() << " T=" << run.printTimeCount()
                   << " N=" << run.nodeCount << " M=" << run.observationTimeCount() << "\n";
         EXPECT_TRUE(outcome.code == 0 ||
-                    outcome.message == "Cannot recognize format of the file Nod_Inf.out" ||
-                    outcome.message == "Cannot recognize format of the file Obs_Node.out");
+                    outcome.message.rfind("Cannot recognize format of the file Nod_Inf.out (line ", 0) == 0 ||
+                    outcome.message.rfind("Cannot recognize format of the file Obs_Node.out (line ", 0) == 0);
     }
     EXPECT_GT(projects, 0);
 }

@@ -232,6 +232,44 @@ TEST(LoadResults, LaterLayout) {
     EXPECT_DOUBLE_EQ(series.layers[0].bottomM[1], 20);
 }
 
+// Read in the other layout a results file gives zeros or other columns; it is refused with
+// the line where it departs from the layout chosen, as is a file without layers.
+TEST(LoadResults, OtherLayoutOrNoLayersIsRefused) {
+    const HydrusRun run = smallRun();
+    struct Case {
+        const char* name;
+        std::string results;
+        ModelVersion version;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"6.6 file read as 12.x", resultsV66({{0, 2, 17}, {2, 20, 8}}), ModelVersion::V12,
+         "line 3 holds more values than the Brevant 12.x header (a results file of the "
+         "Brevant 6.6 layout?)"},
+        {"12.x file read as 6.6", resultsV12({{0, 2, 17}, {2, 20, 8}}), ModelVersion::V66,
+         "line 1 holds 6 values; the Brevant 6.6 layout begins with the 11 values of the "
+         "record header (a results file of the Brevant 12.x layout?)"},
+        {"no layers (6.6)", resultsV66({}), ModelVersion::V66,
+         "the results file holds no layers (layer count 0 read in the Brevant 6.6 layout"},
+        {"no layers (12.x)", resultsV12({}), ModelVersion::V12, "holds no layers"},
+        {"layer line of nine values in 12.x",
+         "1 2 3 4 5 6\n 120 7 20 320 120 160 20 320 120 0 0\n1 1 60 2000 1 100\n0 2 0 0 0 17 0 0 0\n",
+         ModelVersion::V12,
+         "line 4 holds 9 values; a layer line of the Brevant 12.x layout holds 10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string index = makeTree("layout", {0}, {c.results});
+        ResultSeries series;
+        const Outcome outcome = loadResults(index, run, c.version, series);
+        EXPECT_EQ(outcome.code, 2);
+        EXPECT_NE(outcome.message.find(exportRoot(index) + "/Time_1/MRS_Mod_Time_1.qov: "),
+                  std::string::npos);
+        EXPECT_NE(outcome.message.find(c.message), std::string::npos) << outcome.message;
+        EXPECT_EQ(series.count, 0);
+    }
+}
+
 TEST(LoadResults, Failures) {
     const HydrusRun run = smallRun();
     ResultSeries series;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mrs/file_io.h"
+#include "mrs/hydconv/hydrus_rewrite.h"
 #include "mrs/text_format.h"
 #include "mrs/text_reader.h"
 
@@ -14,9 +15,11 @@ bool ConverterSettings::positionsUnset() const {
 
 std::string formatConverterSettings(const ConverterSettings& s) {
     std::string out;
+    std::size_t line = 0;
     for (const std::string* path :
          {&s.hydrusPath, &s.fitPath, &s.resultsIndexPath, &s.exportIndexPath, &s.matrixPath}) {
-        out += *path + "\n";
+        const std::string& end = s.pathLineEnds[line++];
+        out += *path + (end.empty() ? std::string("\n") : end);
     }
     appendC(out, "%2i %6.2f %2i %2i %2i %6.2f %6.2f  %6.2f NULL NULL\n", s.fromModel ? 1 : 0,
             s.version12() ? 12.0 : 6.6, s.cascade ? 1 : 0, s.editor3d ? 1 : 0, s.view3d, s.ztopM,
@@ -32,11 +35,18 @@ std::string formatConverterSettings(const ConverterSettings& s) {
 
 ConverterSettings parseConverterSettings(const std::string& text) {
     ConverterSettings s;
-    TokenReader reader(text);
+    // The path lines are taken whole, each with its own line end.
+    const std::vector<TextLine> lines = splitLinesKeepingEnds(text);
+    std::size_t line = 0, consumed = 0;
     for (std::string* path :
          {&s.hydrusPath, &s.fitPath, &s.resultsIndexPath, &s.exportIndexPath, &s.matrixPath}) {
-        if (!reader.readLine(*path)) return s;
+        if (line >= lines.size()) return s;
+        *path = lines[line].text;
+        s.pathLineEnds[line] = lines[line].end;
+        consumed += lines[line].text.size() + lines[line].end.size();
+        ++line;
     }
+    TokenReader reader(text.substr(consumed));
     double v[10] = {};
     for (double& x : v) {
         if (!reader.nextDouble(x)) return s;

@@ -20,6 +20,13 @@ namespace fs = std::filesystem;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
+std::string toLowerAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
 int nearestInt(double x) { return truncToInt(std::floor(x + 0.5)); }
 
 // Scaled kernel values of one depth interpolated to pulse moment q: the grid moment among
@@ -280,12 +287,48 @@ ExportResult exportToMrs(const HydrusRun& run, const KernelMatrix& matrix,
     }
     LayeredModel model;
     makeLayers(kExportLayers, run.deepestDepthM(), model);
+    std::error_code ec;
     ExportKernel kernel;
     if (std::string problem = prepareExportKernel(matrix, model, kernel); !problem.empty()) {
         result.outcome = Outcome::error(problem);
         return result;
     }
+    // The tree is named after the index file without its ".bhm": without one it would be
+    // the index file itself.
+    const std::string extension = fs::path(request.indexPath).extension().string();
+    if (extension.size() != 4 || toLowerAscii(extension) != ".bhm") {
+        result.outcome = Outcome::error("The index file " + request.indexPath +
+                                        " must end in \".bhm\"; nothing was written");
+        return result;
+    }
     const std::string root = exportRoot(request.indexPath);
+    // The tree is written into real folders only: a folder that is a link to somewhere else
+    // would take the files (and the clean-up) out of the tree.
+    for (int t = 1; t <= T; ++t) {
+        const std::string folder = root + "/Time_" + std::to_string(t);
+        if (fs::is_symlink(folder, ec)) {
+            result.outcome = Outcome::error("The folder " + folder +
+                                            " is a symbolic link; the export does not write "
+                                            "through it (nothing was written)");
+            return result;
+        }
+    }
+    for (const std::string& folder : {root, root + "/All_zud"}) {
+        if (fs::is_symlink(folder, ec)) {
+            result.outcome = Outcome::error("The folder " + folder +
+                                            " is a symbolic link; the export does not write "
+                                            "through it (nothing was written)");
+            return result;
+        }
+    }
+    // No layer is thinner than 0.5 m, and a layer takes water only from a profile that
+    // reaches its bottom: a shallower profile gives models without any water.
+    if (run.deepestDepthM() < model.bottomM[0]) {
+        result.warnings.push_back(formatC(
+            "The HYDRUS profile is %s m deep, shallower than the first model layer (0 to %s m): "
+            "every model and sounding holds no water",
+            shortestText(run.deepestDepthM()).c_str(), shortestText(model.bottomM[0]).c_str()));
+    }
     if (exportTreeHoldsData(root)) {
         if (request.confirm && !request.confirm()) {
             result.cancelled = true;
@@ -293,7 +336,6 @@ ExportResult exportToMrs(const HydrusRun& run, const KernelMatrix& matrix,
         }
         cleanExportTree(root);
     }
-    std::error_code ec;
     fs::create_directories(root + "/All_zud", ec);
     if (!fs::is_directory(root + "/All_zud")) {
         result.outcome = Outcome::notOpened(root);

@@ -33,6 +33,15 @@ std::string firstToken(const std::string& line) {
     return token;
 }
 
+// A format refusal names the line of the file where the reader gave up.
+std::string atLine(const char* message, std::size_t line, const std::string& what) {
+    return std::string(message) + " (line " + std::to_string(line) + ": " + what + ")";
+}
+
+// "Time:" as a token of its own or run together with the time ("Time:111600.000000", as
+// HYDRUS prints times of seven digits and more).
+bool isTimeMarker(const std::string& token) { return token.rfind("Time:", 0) == 0; }
+
 std::string capped(const std::string& text) {
     return text.size() > kMaxUnitLength ? text.substr(0, kMaxUnitLength) : text;
 }
@@ -46,6 +55,31 @@ std::vector<int> observationNumbers(const std::string& line) {
         numbers.push_back(static_cast<int>(toLong(std::string_view(line).substr(p + 5, 3))));
     }
     return numbers;
+}
+
+// The flag of "TopInf WLayer KodTop InitCond" (spelt lInitW by some writers): the value
+// under its name on the next line, "t" when PROFILE.DAT holds water contents, "f" when it
+// holds pressure heads.
+void readInitialCondition(const std::string& text, HydrusRun& run) {
+    run.initialCondition = InitialCondition::Unknown;
+    run.initialConditionFlag.clear();
+    TokenReader reader(text);
+    std::string line, next;
+    constexpr std::size_t kMaxFlags = 16;
+    while (reader.readLine(line)) {
+        std::string names[kMaxFlags];
+        const std::size_t n = splitTokens(line, names, kMaxFlags);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (names[i] != "InitCond" && names[i] != "lInitW") continue;
+            if (!reader.readLine(next)) return;
+            std::string values[kMaxFlags];
+            if (splitTokens(next, values, kMaxFlags) <= i) return;
+            run.initialConditionFlag = names[i];
+            if (values[i] == "t" || values[i] == "T") run.initialCondition = InitialCondition::WaterContent;
+            if (values[i] == "f" || values[i] == "F") run.initialCondition = InitialCondition::PressureHead;
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -63,8 +97,16 @@ double HydrusRun::depthM(int node) const {
 
 double HydrusRun::deepestDepthM() const { return nodeCount > 0 ? depthM(nodeCount - 1) : 0; }
 
+double lengthUnitFactor(const std::string& unit) {
+    if (unit == "m") return 1.0;
+    if (unit == "cm") return 100.0;
+    if (unit == "mm") return 1000.0;
+    return 0.0;
+}
+
 Outcome readSelector(const std::string& text, HydrusRun& run) {
     run.materials.clear();
+    readInitialCondition(text, run);
     TokenReader reader(text);
     std::string line;
     bool found = false;
@@ -100,35 +142,62 @@ Outcome readNodInf(const std::string& text, HydrusRun& run) {
     run.thetaByTime.clear();
     TokenReader reader(text);
     std::string line;
+    std::size_t lineNo = 0;  // of the line last read
+    auto readLine = [&] {
+        if (!reader.readLine(line)) return false;
+        ++lineNo;
+        return true;
+    };
+    // " Units: L = cm   , T = hours, M = mmol" is line 5 as HYDRUS-1D writes the file; other
+    // writers leave out the blank line 3, so the header ends at the "Units:" line.
     for (int i = 0; i < 5; ++i) {
-        if (!reader.readLine(line)) return Outcome::error(kNodInfFormat);
+        if (!readLine()) {
+            return Outcome::error(atLine(kNodInfFormat, lineNo + 1, "the file ends in its header"));
+        }
+        if (firstToken(line) == "Units:") break;
     }
-    // " Units: L = cm   , T = hours, M = mmol": token 4 is the length unit, token 8 the time unit.
+    // Token 4 is the length unit, token 8 the time unit.
     std::string units[8];
     splitTokens(line, units, 8);
     run.lengthUnit = capped(units[3]);
     run.timeUnit = capped(units[7]);
-    run.unitFactor = run.lengthUnit == "cm" ? 100.0 : 1.0;
+    run.unitFactor = lengthUnitFactor(run.lengthUnit);
+    if (run.unitFactor == 0) {
+        run.unitFactor = 1;
+        return Outcome::error("Length unit '" + units[3] + "' of Nod_Inf.out (line " +
+                              std::to_string(lineNo) + ") is not one of m, cm, mm");
+    }
 
-    while (reader.readLine(line)) {
-        bool isTime = firstToken(line) == "Time:";
-        for (int i = 0; !isTime && i < kLinesToTimeMarker && reader.readLine(line); ++i) {
-            isTime = firstToken(line) == "Time:";
+    while (readLine()) {
+        const std::size_t searchFrom = lineNo;
+        bool isTime = isTimeMarker(firstToken(line));
+        for (int i = 0; !isTime && i < kLinesToTimeMarker && readLine(); ++i) {
+            isTime = isTimeMarker(firstToken(line));
         }
-        if (!isTime) return Outcome::error(kNodInfFormat);
+        if (!isTime) {
+            return Outcome::error(atLine(kNodInfFormat, searchFrom,
+                                         "no \"Time:\" line within the next " +
+                                             std::to_string(kLinesToTimeMarker) + " lines"));
+        }
         if (run.printTimeCount() >= kMaxPrintTimes) {
             return Outcome::error("Number of printed times must be <= " +
                                   std::to_string(kMaxPrintTimes));
         }
         std::string timeTokens[2];
         splitTokens(line, timeTokens, 2);
-        const double time = toDouble(timeTokens[1]);
+        const std::string marker = timeTokens[0];
+        const double time = toDouble(marker == "Time:" ? timeTokens[1] : marker.substr(5));
+        const std::size_t timeLine = lineNo;
 
         bool firstNode = false;
-        for (int i = 0; !firstNode && i < kLinesToFirstNode && reader.readLine(line); ++i) {
+        for (int i = 0; !firstNode && i < kLinesToFirstNode && readLine(); ++i) {
             firstNode = firstToken(line) == "1";
         }
-        if (!firstNode) return Outcome::error(kNodInfFormat);
+        if (!firstNode) {
+            return Outcome::error(atLine(kNodInfFormat, timeLine,
+                                         "no line of node 1 within the next " +
+                                             std::to_string(kLinesToFirstNode) + " lines"));
+        }
 
         std::vector<double> depth, theta;
         bool ended = false;
@@ -144,10 +213,11 @@ Outcome readNodInf(const std::string& text, HydrusRun& run) {
             }
             depth.push_back(toDouble(t[1]));
             theta.push_back(toDouble(t[3]));
-        } while (reader.readLine(line));
+        } while (readLine());
         if (!ended) {
-            return Outcome::error(std::string(kNodInfFormat) + " (the file ends inside the block of time " +
-                                  shortestText(time) + ")");
+            return Outcome::error(atLine(kNodInfFormat, lineNo,
+                                         "the file ends inside the block of time " +
+                                             shortestText(time)));
         }
         run.printTimes.push_back(time);
         run.thetaByTime.push_back(std::move(theta));
@@ -155,7 +225,9 @@ Outcome readNodInf(const std::string& text, HydrusRun& run) {
         run.nodeDepth = std::move(depth);
     }
     // A file that holds only its header has no profile to convert.
-    if (run.printTimes.empty()) return Outcome::error(kNodInfFormat);
+    if (run.printTimes.empty()) {
+        return Outcome::error(atLine(kNodInfFormat, lineNo, "the file holds no \"Time:\" block"));
+    }
     return Outcome::success();
 }
 
@@ -167,10 +239,16 @@ Outcome readObsNode(const std::string& text, HydrusRun& run) {
     TokenReader reader(text);
     std::string line;
     std::vector<int> numbers;
+    std::size_t lineNo = 0;
     for (int i = 0; numbers.empty() && i < kLinesToObservationHeader && reader.readLine(line); ++i) {
         numbers = observationNumbers(line);
+        ++lineNo;
     }
-    if (numbers.empty()) return Outcome::error(kObsNodeFormat);
+    if (numbers.empty()) {
+        return Outcome::error(atLine(kObsNodeFormat, lineNo,
+                                     "no \"Node(\" header within the first " +
+                                         std::to_string(kLinesToObservationHeader) + " lines"));
+    }
     if (static_cast<int>(numbers.size()) > kMaxObservationNodes) {
         return Outcome::error("Number of observation nodes must be <= " +
                               std::to_string(kMaxObservationNodes));
@@ -185,10 +263,15 @@ Outcome readObsNode(const std::string& text, HydrusRun& run) {
     }
 
     bool timeHeader = false;
+    const std::size_t headerLine = lineNo;
     for (int i = 0; !timeHeader && i < kLinesToTimeHeader && reader.readLine(line); ++i) {
         timeHeader = firstToken(line) == "time";
     }
-    if (!timeHeader) return Outcome::error(kObsNodeFormat);
+    if (!timeHeader) {
+        return Outcome::error(atLine(kObsNodeFormat, headerLine,
+                                     "no \"time\" line within the next " +
+                                         std::to_string(kLinesToTimeHeader) + " lines"));
+    }
     const int K = static_cast<int>(numbers.size());
     // The header names the columns of every node ("h theta Temp", plus "Conc" with solutes):
     // the water content stays the second value of each node's group whatever its width.

@@ -16,6 +16,68 @@ namespace fs = std::filesystem;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
+// The shape of a results file in the layout chosen: the header values (11 and 6 in the
+// Brevant 6.6 layout, 6, 11 and 6 in the Brevant 12.x layout), a layer count of at least one,
+// and then each layer on a line of its own with exactly the values of its layout (9 or 10).
+// Read in the wrong layout, a file gives nothing but zeros or the values of other columns;
+// it is refused with the line where it departs from the layout. Empty when it fits.
+std::string resultsLayoutProblem(const std::string& text, const std::string& path,
+                                 ModelVersion version) {
+    const bool v12 = version == ModelVersion::V12;
+    const std::size_t headerValues = v12 ? 6 + 11 + 6 : 11 + 6;
+    const std::size_t countIndex = v12 ? 6 + 11 : 11;
+    const std::size_t layerValues = v12 ? 10 : 9;
+    const char* layout = v12 ? "Brevant 12.x" : "Brevant 6.6";
+    const char* other = v12 ? "Brevant 6.6" : "Brevant 12.x";
+    TokenReader reader(text);
+    std::string line;
+    std::size_t lineNo = 0, seen = 0;
+    long layers = -1;
+    constexpr std::size_t kMaxValues = 32;
+    while (seen < headerValues && reader.readLine(line)) {
+        ++lineNo;
+        std::string t[kMaxValues];
+        const std::size_t n = splitTokens(line, t, kMaxValues);
+        // The classic layout begins with the record header on a line of its own.
+        if (!v12 && seen == 0 && n != 0 && n != 11) {
+            return path + ": line " + std::to_string(lineNo) + " holds " + std::to_string(n) +
+                   " values; the " + layout + " layout begins with the 11 values of the record "
+                   "header (a results file of the " + other + " layout?)";
+        }
+        std::size_t i = 0;
+        for (; i < n && seen < headerValues; ++i, ++seen) {
+            if (seen == countIndex) layers = toLong(t[i]);
+        }
+        // The header ends with its line; values after it mean another layout.
+        if (i < n) {
+            return path + ": line " + std::to_string(lineNo) + " holds more values than the " +
+                   layout + " header (a results file of the " + other + " layout?)";
+        }
+    }
+    if (seen < headerValues) return path + ": the file ends in its header";
+    if (layers < 1) {
+        return path + ": the results file holds no layers (layer count " + std::to_string(layers) +
+               " read in the " + layout + " layout; a results file of the " + other +
+               " layout?)";
+    }
+    if (layers > kMaxModelLayers) {
+        return path + ": number of layers must be <= " + std::to_string(kMaxModelLayers);
+    }
+    for (long k = 0; k < layers; ++k) {
+        if (!reader.readLine(line)) return path + ": the file ends in layer " + std::to_string(k + 1);
+        ++lineNo;
+        std::string t[kMaxValues];
+        const std::size_t n = splitTokens(line, t, kMaxValues);
+        if (n != layerValues) {
+            return path + ": line " + std::to_string(lineNo) + " holds " + std::to_string(n) +
+                   " values; a layer line of the " + layout + " layout holds " +
+                   std::to_string(layerValues) + " (a results file of the " + other +
+                   " layout?)";
+        }
+    }
+    return {};
+}
+
 // The layers of a results file of the later layout: six values, the eleven header values,
 // six values of which the first is the layer count, then ten values per layer.
 Outcome readLayersV12(const std::string& text, const std::string& path, LayeredModel& model) {
@@ -128,6 +190,9 @@ Outcome loadResults(const std::string& indexPath, const HydrusRun& run, ModelVer
             return Outcome::notOpened(root + "/All_zud/" + resultsName);
         }
 
+        if (std::string problem = resultsLayoutProblem(*text, path, version); !problem.empty()) {
+            return Outcome::error(problem);
+        }
         LayeredModel model;
         Outcome read = version == ModelVersion::V12 ? readLayersV12(*text, path, model)
                                                     : readLayersV66(*text, path, model);

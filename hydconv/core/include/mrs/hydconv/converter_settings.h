@@ -7,7 +7,8 @@
 
 namespace mrs::hyd {
 
-inline constexpr const char* kConverterSettingsName = "\\Brv_HYD_conv.cnf";
+// In the start folder (start folder + "/" + this name).
+inline constexpr const char* kConverterSettingsName = "Brv_HYD_conv.cnf";
 
 struct ConverterSettings {
     std::string hydrusPath = "c:";       // last HYDRUS load (the Obs_Node.out path)
@@ -15,6 +16,9 @@ struct ConverterSettings {
     std::string resultsIndexPath = "c:"; // last index file loaded (results)
     std::string exportIndexPath = "c:";  // last index file written ("HYD->Brv")
     std::string matrixPath = "c:";       // last kernel matrix
+    // The line end of each of the five path lines as read ("\r\n" in a file written on
+    // Windows), written back unchanged.
+    std::array<std::string, 5> pathLineEnds{"\n", "\n", "\n", "\n", "\n"};
 
     bool fromModel = false;      // "Brv" checked in "HYD->HYD" (else "HYD")
     double modelVersion = 6.6;   // 6.6 or 12.0; 12 or more selects "Brevant 12.x"

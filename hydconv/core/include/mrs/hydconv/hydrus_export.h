@@ -128,9 +128,12 @@ struct ExportResult {
     int printTimes = 0;
     int filesWritten = 0;
     std::vector<std::string> skipped;  // files that could not be created, with the reason
+    std::vector<std::string> warnings; // e.g. a profile too shallow for any model layer
 };
 
-// The whole export: checks, clean-up, kernel preparation, index file and the tree.
+// The whole export: checks, clean-up, kernel preparation, index file and the tree. Refused
+// before anything is written: an index path without ".bhm", a Time_t or All_zud folder (or
+// the tree itself) that is a symbolic link.
 ExportResult exportToMrs(const HydrusRun& run, const KernelMatrix& matrix,
                          const ExportRequest& request);
 

@@ -3,7 +3,8 @@
 // the observation nodes of "Obs_Node.out".
 //
 // HYDRUS prints depths in its own length unit, 0 at the surface and negative downward; the
-// unit factor (100 for "cm", else 1) turns them into metres. Times stay in the file's time
+// unit factor (1000 for "mm", 100 for "cm", 1 for "m"; other units are refused) turns them
+// into metres. Times stay in the file's time
 // unit. Only the parts of the files described here are read.
 #pragma once
 
@@ -23,13 +24,24 @@ inline constexpr std::size_t kMaxUnitLength = 9;
 // Result of a load or an operation: code 0 success, 1 a file (or folder) could not be opened
 // and message is its path (the "Could not Open File" window), 2 a format or capacity error
 // and message is the text of the "Error" window.
+// A code 2 with warning set belongs in the "Warning" window; detail, when not empty, is the
+// system's reason or the part of a file that was refused, shown below the message.
 struct Outcome {
     int code = 0;
     std::string message;
+    bool warning = false;
+    std::string detail;
     bool ok() const { return code == 0; }
     static Outcome success() { return {}; }
-    static Outcome notOpened(std::string path) { return {1, std::move(path)}; }
-    static Outcome error(std::string text) { return {2, std::move(text)}; }
+    static Outcome notOpened(std::string path, std::string why = {}) {
+        return {1, std::move(path), false, std::move(why)};
+    }
+    static Outcome error(std::string text, std::string why = {}) {
+        return {2, std::move(text), false, std::move(why)};
+    }
+    static Outcome warn(std::string text, std::string why = {}) {
+        return {2, std::move(text), true, std::move(why)};
+    }
 };
 
 // van Genuchten-Mualem parameters of one soil material (units of the project).
@@ -42,12 +54,18 @@ struct Material {
     double l = 0;
 };
 
+// What the third column of PROFILE.DAT holds, as the flag InitCond (lInitW) of SELECTOR.IN
+// says: "t" water contents, "f" pressure heads; Unknown when SELECTOR.IN has no such flag.
+enum class InitialCondition { Unknown, PressureHead, WaterContent };
+
 struct HydrusRun {
     std::string lengthUnit;  // "cm", "m", "mm" as HYDRUS writes it (at most 9 characters)
     std::string timeUnit;    // token 8 of the units line, e.g. "hours," or "days"
-    double unitFactor = 1;   // 100 for "cm", else 1: depth / unitFactor is in metres
+    double unitFactor = 1;   // 1000 for "mm", 100 for "cm", 1 for "m": depth / unitFactor in m
 
     std::vector<Material> materials;  // materials 1 .. NMat (index 0 is material 1)
+    InitialCondition initialCondition = InitialCondition::Unknown;
+    std::string initialConditionFlag;  // the flag's name as SELECTOR.IN spells it
 
     int nodeCount = 0;               // N of the last time block
     std::vector<double> nodeDepth;   // per node, file units (<= 0), from the last time block
@@ -72,10 +90,14 @@ struct HydrusRun {
     double deepestDepthM() const;
 };
 
+// Length units of HYDRUS per metre: 1000 for "mm", 100 for "cm", 1 for "m", 0 for any other.
+double lengthUnitFactor(const std::string& unit);
+
 // The three readers, on the text of one file each. They fill their part of the run (the
 // counts of that part are reset first) and return the outcome with the messages of the
-// converter: "Cannot recognize format of the file Nod_Inf.out", "Number of nodes must be <= 256"
-// and so on.
+// converter: "Cannot recognize format of the file Nod_Inf.out" (followed by the line where the
+// reading stopped), "Number of nodes must be <= 256" and so on. A length unit other than m,
+// cm or mm is refused with a message naming it.
 Outcome readSelector(const std::string& text, HydrusRun& run);
 Outcome readNodInf(const std::string& text, HydrusRun& run);
 // Needs the node table of readNodInf for the observation depths.
