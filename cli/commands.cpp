@@ -33,7 +33,7 @@ const std::vector<Command>& commands() {
          "mrs hydrus to-mrs PROJECT_DIR MATRIX.mrm INDEX.bhm [--version 6.6|12] [--noise NV] "
          "[--seed N] [--yes] | mrs hydrus compare PROJECT_DIR INDEX.bhm [--ztop M --zbot M] [--version 6.6|12] | "
          "mrs hydrus to-hydrus PROJECT_DIR (--from-hydrus | --from-model | --from-results "
-         "INDEX.bhm) FIT.in [--version 6.6|12]",
+         "INDEX.bhm) FIT.in [--version 6.6|12] [--yes]",
          "HYDRUS coupling: synthetic soundings of every print time, compare inverted soundings with a simulation, or write data back into "
          "Fit.in and PROFILE.DAT",
          cmdHydrus},
