@@ -33,6 +33,11 @@ int cmdInvert(const Args& args, std::ostream& out, std::ostream& err) {
     }
     parameters.dataPath = args[0];
     parameters.matrixPath = args[1];
+    // The file's values as "Run" in the dialog would take them, each change on a line.
+    for (const std::string& line :
+         inversion::applyRunLimits(parameters, inversion::ParameterSource::File)) {
+        err << "mrs invert: " << line << "\n";
+    }
 
     // The files are checked before anything runs, as the program does.
     if (std::optional<inversion::InputProblem> input = inversion::checkRunInputs(parameters)) {

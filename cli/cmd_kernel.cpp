@@ -74,6 +74,7 @@ int cmdKernel(const Args& args, std::ostream& out, std::ostream& err) {
     }
     kernel::JobForm form = kernel::ShowJob(job);
     for (const std::string& notice : form.notices) err << "mrs kernel: " << jobPath << ": " << notice << "\n";
+    for (const std::string& line : form.rounded) err << "mrs kernel: " << jobPath << ": " << line << "\n";
 
     TerminalProgress bars(err, {"EM field", "Integration"}, TerminalProgress::isTerminal(STDERR_FILENO));
     KernelBars progress(bars);

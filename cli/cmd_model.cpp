@@ -159,8 +159,10 @@ int cmdModel(const Args& args, std::ostream& out, std::ostream& err) {
         err << "mrs model: noise file not read: " << m << "\n";
     }
 
-    // The Make button keeps the paths of the session for the next start.
+    // The Make button keeps the paths of the session for the next start; the file is read
+    // first, as the window does at its start, so that the data path of the session stays.
     modelling::ModelPaths paths;
+    modelling::loadModelPaths(parameterFilePath(modelling::kModelParameterFileName), paths);
     paths.matrixPath = matrixPath;
     paths.modelPath = made.basePath + ".mod";
     if (!o.dataPath.empty()) paths.dataPath = o.dataPath;

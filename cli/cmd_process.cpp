@@ -47,6 +47,11 @@ int cmdProcess(const Args& args, std::ostream& out, std::ostream& err) {
         }
         parameters = *loaded;
     }
+    // The file's values as "Run" in the dialog would take them, each change on a line.
+    for (const std::string& line :
+         inversion::applyRunLimits(parameters, inversion::ParameterSource::File)) {
+        err << "mrs process: " << line << "\n";
+    }
     inversion::resolveAutomatic(parameters);
     const inversion::ProcessingParameters processing = inversion::processingParameters(parameters);
 

@@ -98,5 +98,40 @@ TEST_F(Invert, ErrorCodesAndBadInput) {
     EXPECT_NE(run.err.find("no extension"), std::string::npos) << run.err;
 }
 
+// The sounding file is the file named, whatever the case of its extension: site.INP with a
+// 100 m loop stops against a 75 m matrix with ERROR 6.
+TEST_F(Invert, SoundingFileNamedWithAnyCaseOfItsExtension) {
+    writeMatrix(75.0);
+    writeRecords(6);
+    fs::remove(base_ + ".inp");
+    mrs::testing::writeText(base_ + ".INP", "Field\nSite 7\nside of the loop - 100.0\nFile\ny\n");
+    ToolRun run = runMrs({"invert", base_ + ".INP", matrix_});
+    EXPECT_EQ(run.code, 6) << run.err;
+    EXPECT_NE(run.err.find("ERROR 6. Antenna size is wrong \n"), std::string::npos) << run.err;
+    run = runMrs({"invert", base_ + ".2", matrix_});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("names no sounding file"), std::string::npos) << run.err;
+}
+
+// A parameter file of values that the dialog would limit: the run uses the limited values
+// (the report says so) and a line names each change; the notch on the 40th harmonic of
+// 50 Hz at f0 = 2000 Hz is warned.
+TEST_F(Invert, ParameterValuesAreLimitedAndTheNotchHarmonicWarned) {
+    writeMatrix(100.0);
+    writeRecords(6);
+    mrs::testing::writeText(base_ + ".qin", "c:\nc:\n 200 1 0.00 -1.00 -1.00 55 1 1 1 1 50.0 1 "
+                                            "7.00e-09 3 -1.00\n");
+    ToolRun run = runMrs({"invert", base_ + ".inp", matrix_, base_ + ".qin"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("\nbandpass = 10.00 Hz \n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nnumber of layers =  40 \n"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("mrs invert: band 0.00 Hz is taken as automatic (10 Hz)"),
+              std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("mrs invert: layers 55 is limited to 40"), std::string::npos) << run.err;
+    const std::size_t notch = run.err.find("harmonic at 2000 Hz");
+    ASSERT_NE(notch, std::string::npos) << run.err;
+    EXPECT_NE(run.err.substr(run.err.rfind('\n', notch)).find("notch"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace mrs::cli

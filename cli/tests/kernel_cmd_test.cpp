@@ -76,5 +76,31 @@ TEST_F(KernelCommand, ExitCodes) {
     EXPECT_EQ(runMrs({"kernel", path("job.qmc"), path("x.mrm"), "--threads", "zero"}).code, 2);
 }
 
+// The job passes the window's one-decimal display before it is computed: every value that
+// the display changes is printed with both values; values it keeps are not mentioned.
+TEST_F(KernelCommand, ValuesRoundedByTheFormAreNamed) {
+    ASSERT_EQ(runMrs({"kernel", "--example", path("job.qmc")}).code, 0);
+    std::string text = *readWholeFile(path("job.qmc"));
+    text.replace(text.find(" 2000.00   -60.00"), 17, " 2000.45   -60.25");
+    text.replace(text.find("    3.00     5.00 "), 18, "    3.00     5.25 ");
+    ASSERT_TRUE(writeFileAtomic(path("round.qmc"), text));
+    ToolRun run = runMrs({"kernel", path("round.qmc"), path("round.mrm"), "--threads", "2"});
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::string prefix = "mrs kernel: " + path("round.qmc") + ": ";
+    for (const char* line : {"Larmor frequency (Hz) 2000.45 is shown and computed as 2000.5\n",
+                             "Inclination of GMF (degr) -60.25 is shown and computed as -60.3\n",
+                             "layer 1 To (m) 5.25 is shown and computed as 5.3\n"}) {
+        EXPECT_NE(run.err.find(prefix + line), std::string::npos) << line << run.err;
+    }
+    std::size_t lines = 0;
+    for (std::size_t at = run.err.find("computed as"); at != std::string::npos;
+         at = run.err.find("computed as", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 3u) << run.err;
+    // The job kept beside the matrix holds the values computed with.
+    EXPECT_NE(readWholeFile(path("round.qmc"))->find(" 2000.50   -60.30"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace mrs::cli

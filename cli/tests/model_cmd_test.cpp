@@ -158,5 +158,23 @@ TEST_F(ModelCommand, NegativeThicknessIsTurnedIntoAThinLayerWithANotice) {
     EXPECT_NE(read("out.mod").find("\n45.0 45.1 0.3000 0.3000 0.000 0.7000\n"), std::string::npos);
 }
 
+// The notch at 2000 Hz treats the 40th harmonic of 50 Hz, which sits on the signal: a line
+// says so. Without the notch nothing is said. The session's paths are read before they are
+// written, so the data path of an earlier session stays.
+TEST_F(ModelCommand, NotchOnTheSignalIsWarnedAndTheSessionDataPathKept) {
+    ASSERT_TRUE(writeFileAtomic(path("qua_ipar.qim"), "/old/site.mrm\n/old/m.mod\n/old/data.qov\n"));
+    ToolRun r = runMrs({"model", path("ex.mod"), path("site.mrm"), path("out.mod"), "--seed", "1",
+                        "--notch", "50"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::size_t at = r.err.find("harmonic at 2000 Hz");
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.rfind('\n', at) + 1, 19), "mrs model: notch: t") << r.err;
+    EXPECT_EQ(read("qua_ipar.qim"), path("site.mrm") + "\n" + path("out.mod") + "\n/old/data.qov\n");
+
+    r = runMrs({"model", path("ex.mod"), path("site.mrm"), path("out.mod"), "--seed", "1"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("harmonic"), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace mrs::cli

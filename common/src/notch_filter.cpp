@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 
+#include "mrs/text_format.h"
 #include "mrs/text_reader.h"
 
 namespace mrs {
@@ -86,6 +87,25 @@ void notchFilter(std::span<double> re, std::span<double> im, double f0, double l
             value *= step;
         }
     }
+}
+
+std::vector<std::string> notchHarmonicWarnings(double f0, double lineHz, double bandHz) {
+    std::vector<std::string> lines;
+    if (!(f0 > 0.0) || !(lineHz > 0.0) || !std::isfinite(f0)) return lines;
+    const double h = std::trunc(f0 / lineHz + 0.5);
+    const double reach = std::max(bandHz, 0.0) + kNotchSignalMarginHz;
+    for (double harmonic = h - 1.0; harmonic <= h + 1.0; harmonic += 1.0) {
+        const double frequency = harmonic * lineHz;
+        const double distance = std::fabs(frequency - f0);
+        if (distance > reach) continue;
+        lines.push_back(formatC("notch: the harmonic at %.0f Hz (%.0f x %.0f Hz) lies %.1f Hz from "
+                                "the signal at %.2f Hz, within the notch band %.1f Hz + %.0f Hz: "
+                                "the notch removes part of the signal and the fitted values are "
+                                "not reliable",
+                                frequency, harmonic, lineHz, distance, f0, bandHz,
+                                kNotchSignalMarginHz));
+    }
+    return lines;
 }
 
 }  // namespace mrs

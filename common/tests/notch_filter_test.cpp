@@ -135,5 +135,36 @@ TEST(NotchFilter, DegenerateInputIsLeftAlone) {
     EXPECT_TRUE(std::isfinite(one[0]));
 }
 
+// Harmonics treated by a pass (h - 1, h, h + 1, h = round(f0 / fn)) within band + 5 Hz of
+// f0 are named, with their frequency; distances worked out by hand.
+TEST(NotchFilter, HarmonicsNearTheSignalAreNamed) {
+    struct Row {
+        double f0, lineHz, bandHz;
+        const char* named;  // the harmonic named, or nullptr for none
+    } rows[] = {
+        {2000.0, 50, 3, "harmonic at 2000 Hz (40 x 50 Hz) lies 0.0 Hz"},
+        {2006.0, 50, 3, "harmonic at 2000 Hz (40 x 50 Hz) lies 6.0 Hz"},
+        {1992.0, 50, 3, "harmonic at 2000 Hz (40 x 50 Hz) lies 8.0 Hz"},  // at band + 5
+        {2008.5, 50, 3, nullptr},
+        {2025.0, 50, 3, nullptr},                                         // 25 Hz either side
+        {2005.0, 50, 1, "harmonic at 2000 Hz (40 x 50 Hz) lies 5.0 Hz"},
+        {2007.0, 50, 1, nullptr},
+        {1983.0, 60, 3, "harmonic at 1980 Hz (33 x 60 Hz) lies 3.0 Hz"},
+        {2010.0, 60, 3, nullptr},                                         // 30 Hz either side
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.f0);
+        const std::vector<std::string> lines = notchHarmonicWarnings(r.f0, r.lineHz, r.bandHz);
+        if (!r.named) {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("notch: the ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(r.named), std::string::npos) << lines[0];
+    }
+    EXPECT_TRUE(notchHarmonicWarnings(0.0, 50, 3).empty());
+}
+
 }  // namespace
 }  // namespace mrs

@@ -70,21 +70,58 @@ TEST(RunParameterFile, LimitsWhenTheValuesAreTaken) {
     p.timeConstantMs = 70.0f;
     p.layers = 0;        // a layer text that is not a number reads as 0
     p.notchBandHz = 7.0;
-    applyTakenLimits(p);
+    const std::vector<std::string> lines = applyRunLimits(p, ParameterSource::Dialog);
     EXPECT_EQ(p.windowMs, 1000);
     EXPECT_EQ(p.bandHz, 1.0);
     EXPECT_EQ(p.timeConstantMs, 50.0f);
     EXPECT_EQ(p.layers, 1);
     EXPECT_EQ(p.notchBandHz, 3.0);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "window 5000 ms is limited to 1000 ms", "band 0.50 Hz is limited to 1.00 Hz",
+                         "time constant 70.00 ms is limited to 50.00 ms", "layers 0 is limited to 1",
+                         "notch band 7.0 Hz is limited to 3.0 Hz"}));
     EXPECT_NE(formatRunParameters(p).find(" 1000   0  1.00   50.00"), std::string::npos);
     EXPECT_EQ(processingParameters(p).notchBandHz, 3.0);
+    EXPECT_TRUE(applyRunLimits(p, ParameterSource::Dialog).empty());  // limited values stay
 
     RunParameters automatic;  // -1 stays automatic
-    applyTakenLimits(automatic);
+    EXPECT_TRUE(applyRunLimits(automatic, ParameterSource::File).empty());
     EXPECT_EQ(automatic.windowMs, -1);
     EXPECT_EQ(automatic.layers, -1);
     EXPECT_EQ(limitWindowMs(0), 100);
     EXPECT_EQ(limitTimeConstantMs(1.0f), 2.0f);
+}
+
+// A file's values as the dialog shows them before "Run": a band or time constant of 0 or
+// less and fewer than one layer are automatic there; other values get the limits.
+TEST(RunParameterFile, FileValuesAreTakenAsTheDialogShowsThem) {
+    struct Row {
+        double band;
+        float tau;
+        int layers, window;
+        double bandAfter;
+        float tauAfter;
+        int layersAfter, windowAfter;
+        std::size_t lines;
+    } rows[] = {
+        {0.0, 0.0f, 0, 0, -1, -1.0f, -1, 100, 4},
+        {-5.0, -3.0f, -7, -5, -1, -1.0f, -1, 100, 4},
+        {0.5, 1.0f, 41, 99, 1.0, 2.0f, 40, 100, 4},
+        {12.5, 20.0f, 16, 300, 12.5, 20.0f, 16, 300, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.band);
+        RunParameters p;
+        p.bandHz = r.band;
+        p.timeConstantMs = r.tau;
+        p.layers = r.layers;
+        p.windowMs = r.window;
+        EXPECT_EQ(applyRunLimits(p, ParameterSource::File).size(), r.lines);
+        EXPECT_EQ(p.bandHz, r.bandAfter);
+        EXPECT_EQ(p.timeConstantMs, r.tauAfter);
+        EXPECT_EQ(p.layers, r.layersAfter);
+        EXPECT_EQ(p.windowMs, r.windowAfter);
+    }
 }
 
 TEST(RunParameterFile, IncompleteOrDamagedFilesAreNamed) {

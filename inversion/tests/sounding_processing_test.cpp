@@ -447,6 +447,31 @@ TEST_F(Processing, ScannedDataSetNamesSkippedFilesOnceAndTheHeaderSource) {
               std::string::npos) << out.error;
 }
 
+// Records of an absurd reference frequency: the phase correction over the pulse grows to
+// some 1e35 degrees, which still wraps into -180..180, and the frequency is named.
+TEST_F(Processing, AbsurdReferenceFrequencyWrapsThePhaseAndIsNamed) {
+    writeSounding(base_, RawFormat::Dotted, typicalSounding(), {1, 2, 3, 4});
+    for (int n = 1; n <= 4; ++n) {
+        std::string text = read("." + std::to_string(n));
+        text.replace(0, text.find(' '), "1e-30");
+        writeText(base_ + "." + std::to_string(n), text);
+    }
+    ProcessingOutcome out = run(ProcessingParameters{});
+    ASSERT_EQ(out.error, "");
+    ASSERT_EQ(out.sounding.records.size(), 4u);
+    for (const RecordFit& r : out.sounding.records) {
+        EXPECT_GE(r.phaseDeg, -180.0);
+        EXPECT_LE(r.phaseDeg, 180.0);
+    }
+    ASSERT_FALSE(out.warnings.empty());
+    EXPECT_EQ(out.warnings[0].rfind("reference frequency of the records 1e-30 Hz is outside the "
+                                    "instrument's range 500..5000 Hz", 0),
+              0u) << out.warnings[0];
+
+    writeSounding(base_, RawFormat::Dotted, typicalSounding(4999.0), {1, 2, 3, 4});
+    EXPECT_TRUE(run(ProcessingParameters{}).warnings.empty());
+}
+
 TEST(WindowSamples, NeverBelow21NorIntoTheLast30Ms) {
     struct Case {
         int windowMs, fid1, fid2;

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <span>
+#include <string>
+#include <vector>
 
 namespace mrs {
 
@@ -24,5 +26,16 @@ constexpr double kNotchSearchStepHz = 0.075;
 // non-positive f0 leaves the record untouched.
 void notchFilter(std::span<double> re, std::span<double> im, double f0, double lineHz,
                  double bandHz);
+
+// A harmonic that the notch treats close to the signal takes part of the signal with it:
+// its search of +-band locks onto the FID itself, and the damage reaches about band + 5 Hz
+// from f0. This margin is those 5 Hz.
+constexpr double kNotchSignalMarginHz = 5.0;
+
+// One line for each harmonic that a pass treats (h - 1, h, h + 1 as above) lying within
+// bandHz + kNotchSignalMarginHz of f0, naming the harmonic's frequency
+// ("notch: the harmonic at 2000 Hz (40 x 50 Hz) lies 0.0 Hz from ..."); empty when none does.
+// The filter itself is unchanged; the caller shows the lines with its result.
+std::vector<std::string> notchHarmonicWarnings(double f0, double lineHz, double bandHz);
 
 }  // namespace mrs

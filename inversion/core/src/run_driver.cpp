@@ -69,12 +69,9 @@ ErrorCode runInversion(RunParameters& p, const ProgressFn& progress, RunReport* 
     RunReport& rep = report ? *report : local;
     rep = RunReport{};
 
+    // The limits of "Run" (the dialog has applied them already; other callers have not).
+    rep.notes = applyRunLimits(p, ParameterSource::Dialog);
     resolveAutomatic(p);
-    if (p.layers > kMaxLayers) {
-        rep.notes.push_back(formatC("%d layers asked for; at most %d are inverted", p.layers,
-                                    kMaxLayers));
-        p.layers = kMaxLayers;
-    }
     const DataSetPaths paths = dataSetPaths(p.dataPath);
     rep.basePath = paths.basePath;
     const std::string& B = rep.basePath;

@@ -125,12 +125,52 @@ float limitTimeConstantMs(float tauMs) {
 int limitLayers(int layers) { return std::clamp(layers, 1, 40); }
 double limitNotchBandHz(double bandHz) { return bandHz > 3.0 ? 3.0 : bandHz; }
 
-void applyTakenLimits(RunParameters& p) {
-    if (p.windowMs != -1) p.windowMs = limitWindowMs(p.windowMs);
-    if (p.bandHz != -1) p.bandHz = limitBandHz(p.bandHz);
-    if (p.timeConstantMs != -1.0f) p.timeConstantMs = limitTimeConstantMs(p.timeConstantMs);
-    if (p.layers != -1) p.layers = limitLayers(p.layers);
-    p.notchBandHz = limitNotchBandHz(p.notchBandHz);
+std::vector<std::string> applyRunLimits(RunParameters& p, ParameterSource source) {
+    std::vector<std::string> lines;
+    if (source == ParameterSource::File) {
+        if (p.bandHz <= 0 && p.bandHz != -1) {
+            lines.push_back(formatC("band %.2f Hz is taken as automatic (10 Hz), as the dialog "
+                                    "shows it", p.bandHz));
+            p.bandHz = -1;
+        }
+        if (p.timeConstantMs <= 0.0f && p.timeConstantMs != -1.0f) {
+            lines.push_back(formatC("time constant %.2f ms is taken as automatic (15 ms), as the "
+                                    "dialog shows it",
+                                    static_cast<double>(p.timeConstantMs)));
+            p.timeConstantMs = -1.0f;
+        }
+        if (p.layers < 1 && p.layers != -1) {
+            lines.push_back(formatC("layers %d is taken as automatic (one layer per record), as "
+                                    "the dialog shows it", p.layers));
+            p.layers = -1;
+        }
+    }
+    if (p.windowMs != -1 && limitWindowMs(p.windowMs) != p.windowMs) {
+        lines.push_back(formatC("window %d ms is limited to %d ms", p.windowMs,
+                                limitWindowMs(p.windowMs)));
+        p.windowMs = limitWindowMs(p.windowMs);
+    }
+    if (p.bandHz != -1 && limitBandHz(p.bandHz) != p.bandHz) {
+        lines.push_back(formatC("band %.2f Hz is limited to %.2f Hz", p.bandHz,
+                                limitBandHz(p.bandHz)));
+        p.bandHz = limitBandHz(p.bandHz);
+    }
+    if (p.timeConstantMs != -1.0f && limitTimeConstantMs(p.timeConstantMs) != p.timeConstantMs) {
+        lines.push_back(formatC("time constant %.2f ms is limited to %.2f ms",
+                                static_cast<double>(p.timeConstantMs),
+                                static_cast<double>(limitTimeConstantMs(p.timeConstantMs))));
+        p.timeConstantMs = limitTimeConstantMs(p.timeConstantMs);
+    }
+    if (p.layers != -1 && limitLayers(p.layers) != p.layers) {
+        lines.push_back(formatC("layers %d is limited to %d", p.layers, limitLayers(p.layers)));
+        p.layers = limitLayers(p.layers);
+    }
+    if (limitNotchBandHz(p.notchBandHz) != p.notchBandHz) {
+        lines.push_back(formatC("notch band %.1f Hz is limited to %.1f Hz", p.notchBandHz,
+                                limitNotchBandHz(p.notchBandHz)));
+        p.notchBandHz = limitNotchBandHz(p.notchBandHz);
+    }
+    return lines;
 }
 
 void resolveAutomatic(RunParameters& p) {

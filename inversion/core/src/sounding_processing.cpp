@@ -20,6 +20,11 @@ namespace {
 constexpr double kPhaseDegPerRad = 57.295827908797776;
 constexpr double kPhaseTwoPi = 6.28318;
 
+// Reference frequencies the instrument can record at (Larmor frequencies of the Earth's
+// field with some room), Hz.
+constexpr double kInstrumentMinF0Hz = 500.0;
+constexpr double kInstrumentMaxF0Hz = 5000.0;
+
 // Fewest samples that a window, a mean or a fit may use.
 constexpr int kMinSamples = 21;
 
@@ -51,11 +56,10 @@ void copyRows(const std::vector<double>& re, const std::vector<double>& im, int 
     outIm.assign(im.begin() + 1, im.begin() + 1 + count);
 }
 
-// Subtract 360 while above 360 and add 360 while below -360 (done in one step, so that a
-// huge value cannot loop), then bring the phase into -180..180.
+// Above 360 or below -360 the phase is brought within (-360, 360) (exactly, with fmod, so
+// that a phase of any size comes back), then into -180..180.
 double wrapPhase(double phase) {
-    if (phase > 360.0) phase -= 360.0 * std::ceil((phase - 360.0) / 360.0);
-    if (phase < -360.0) phase += 360.0 * std::ceil((-360.0 - phase) / 360.0);
+    if (phase > 360.0 || phase < -360.0) phase = std::fmod(phase, 360.0);
     if (phase > 180.0) phase -= 360.0;
     if (phase < -180.0) phase += 360.0;
     return phase;
@@ -227,6 +231,18 @@ ProcessingOutcome processRecords(const DataSetPaths& paths, RawFormat format, in
         out.error = formatC("sample counts of the record header exceed %d samples",
                             kMaxSignalSamples);
         return out;
+    }
+    if (f0 < kInstrumentMinF0Hz || f0 > kInstrumentMaxF0Hz) {
+        out.warnings.push_back(formatC("reference frequency of the records %g Hz is outside the "
+                                       "instrument's range %.0f..%.0f Hz; the sample interval, "
+                                       "frequencies and phases derived from it are not reliable",
+                                       f0, kInstrumentMinF0Hz, kInstrumentMaxF0Hz));
+    }
+    if (parameters.notchOn) {
+        for (std::string& w : notchHarmonicWarnings(f0, parameters.notchFrequencyHz,
+                                                    parameters.notchBandHz)) {
+            out.warnings.push_back(std::move(w));
+        }
     }
     count = std::clamp(count, 0, kMaxRecordNumber);
     sounding.windowSamples = W;

@@ -17,6 +17,20 @@ using RS = ResistivitySection;
 
 std::string shown(double value) { return formatFloat(value, "0.0"); }
 
+// The text a value of the job shows in the window, noting in form.rounded when the display
+// changes it. Depth and inclination show without sign and get it back when the job is
+// gathered, so the note gives both values signed.
+std::string shownNoting(JobForm& form, const std::string& caption, double value,
+                        bool withoutSign = false) {
+    const std::string text = shown(withoutSign ? std::fabs(value) : value);
+    const std::string taken = withoutSign && value < 0 ? "-" + text : text;
+    if (toDouble(taken) != value) {
+        form.rounded.push_back(caption + " " + shortestText(value) + " is shown and computed as " +
+                               taken);
+    }
+    return text;
+}
+
 // Differences of depths typed with a few decimals are not exact in binary (0.3 - 0.2 is
 // 0.09999999999999998); the minimum thickness is inclusive, so a layer of exactly 0.1 m
 // must pass. 1e-9 m is far below the 0.01 m that the files keep.
@@ -65,23 +79,19 @@ JobForm ShowJob(const KernelJob& job, bool singleDepthMode) {
     JobForm form;
     const ComputingParameters& c = job.computing;
 
-    form.ELarmFreq = shown(c[CP::LarmorFrequency]);
-    form.EPulsDur = shown(c[CP::PulseDuration]);
-    form.EMaxPulse = shown(c[CP::MaxPulseMoment]);
+    form.ELarmFreq = shownNoting(form, "Larmor frequency (Hz)", c[CP::LarmorFrequency]);
+    form.EPulsDur = shownNoting(form, "Pulse duration (ms)", c[CP::PulseDuration]);
+    form.EMaxPulse = shownNoting(form, "Max. pulse mom. (A-ms)", c[CP::MaxPulseMoment]);
 
     // The single-depth mode reaches the files only as the sign of the maximum depth.
-    double depth = c[CP::MaxDepth];
-    form.SingleDepthMode = singleDepthMode;
-    if (depth < 0) {
-        depth = -depth;
-        form.SingleDepthMode = true;
-    }
-    form.EMaxDepth = shown(depth);
+    const double depth = c[CP::MaxDepth];
+    form.SingleDepthMode = singleDepthMode || depth < 0;
+    form.EMaxDepth = shownNoting(form, "Max. depth (m)", depth, true);
 
     // Stored negative for the northern hemisphere, entered without sign.
-    double inclination = c[CP::Inclination];
+    const double inclination = c[CP::Inclination];
     form.RBNorth = !(inclination >= 0);
-    form.EInclin = shown(std::fabs(inclination));
+    form.EInclin = shownNoting(form, "Inclination of GMF (degr)", inclination, true);
 
     form.CBElP = c[CP::EllipticalPolarization] != 0;
 
@@ -107,8 +117,10 @@ JobForm ShowJob(const KernelJob& job, bool singleDepthMode) {
     for (int k = 0; k < layers; ++k) {
         LayerRow row;
         row.From = k == 0 ? "0.0" : form.SGData.back().To;
-        row.To = shown(job.section[RS::bottomIndex(k)]);
-        row.Resistivity = shown(job.section[RS::resistivityIndex(k)]);
+        const std::string layer = "layer " + std::to_string(k + 1);
+        row.To = shownNoting(form, layer + " To (m)", job.section[RS::bottomIndex(k)]);
+        row.Resistivity =
+            shownNoting(form, layer + " Resistivity (ohm-m)", job.section[RS::resistivityIndex(k)]);
         form.SGData.push_back(row);
     }
 

@@ -334,6 +334,12 @@ MakeResult makeSounding(const KernelMatrix* matrix, const MakeRequest& request) 
     write(base + ".eq", formatAmplitudeTable(result.q, result.amplitudes));
     std::vector<SoundingFileRow> rows;
     const double frequency = in.manualSignal ? noise.options[NoiseOptions::FrequencyHz] : larmorHz;
+    if (in.notch) {
+        const double lineHz = noise.options[NoiseOptions::NotchHz] == 60 ? 60.0 : 50.0;
+        for (std::string& w : notchHarmonicWarnings(frequency, lineHz, kNotchBandHz)) {
+            result.notices.push_back(std::move(w));
+        }
+    }
     for (std::size_t k = 0; k < result.q.size(); ++k) {
         SoundingFileRow row;
         row.k = static_cast<int>(k + 1);

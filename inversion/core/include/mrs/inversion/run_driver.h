@@ -56,9 +56,9 @@ struct RunReport {
     InversionResult result;
 };
 
-// Resolves the automatic values of p (written back), checks the inputs, and runs Parts of the
-// computation in order: scan, processing, inversion, result files. progress gets 0..100.
-// A layer count above 40 is taken as 40, below 1 as one layer per record.
+// Applies the limits of "Run" (applyRunLimits, one note per value changed), resolves the
+// automatic values of p (both written back), checks the inputs, and runs the computation in
+// order: scan, processing, inversion, result files. progress gets 0..100.
 ErrorCode runInversion(RunParameters& p, const ProgressFn& progress = {},
                        RunReport* report = nullptr);
 

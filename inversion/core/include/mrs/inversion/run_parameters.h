@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "mrs/inversion/sounding_processing.h"
 
@@ -66,8 +67,24 @@ double limitBandHz(double bandHz);          // 1..50
 float limitTimeConstantMs(float tauMs);     // 2..50
 int limitLayers(int layers);                // 1..40
 double limitNotchBandHz(double bandHz);     // at most 3
-// Applies them to every value of p that is not automatic (-1), and to the notch band.
-void applyTakenLimits(RunParameters& p);
+
+// Where the values of a run come from.
+enum class ParameterSource {
+    // The controls of the inversion dialog: a checked box gave -1 (automatic), every other
+    // value was typed.
+    Dialog,
+    // A parameter file run without the dialog: the values the dialog shows as automatic when
+    // it opens such a file (a band or time constant of 0 or less, fewer than one layer) are
+    // automatic first, so that the run is the one "Run" would start from that file.
+    File,
+};
+
+// The limits of the dialog's "Run", the one place that applies them (the dialog, mrs invert,
+// mrs process and the run itself): window 100..1000 ms, band 1..50 Hz, time constant
+// 2..50 ms, layers 1..40 for every value that is not automatic (-1), notch band at most
+// 3 Hz. Returns one line for each value changed, with both values
+// ("window 5000 ms is limited to 1000 ms").
+std::vector<std::string> applyRunLimits(RunParameters& p, ParameterSource source);
 
 // The automatic values a run resolves before it starts: window -1 -> 200 ms; band-pass
 // with a negative band -> 10 Hz; RC filter with a negative time constant -> 15 ms.

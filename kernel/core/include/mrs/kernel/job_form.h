@@ -41,6 +41,10 @@ struct JobForm {
 
     // Out-of-range counts of the job that ShowJob replaced (see ShowJob), one text each.
     std::vector<std::string> notices;
+    // Values that the one-decimal display changed, with both values, one text each
+    // ("Larmor frequency (Hz) 2000.45 is shown and computed as 2000.5"): the job is taken
+    // back from the window's texts, so these are the values a run computes with.
+    std::vector<std::string> rounded;
 
     bool operator==(const JobForm&) const = default;
 };
@@ -48,7 +52,8 @@ struct JobForm {
 // The window's values for a job. singleDepthMode is the window's current mode: a negative
 // stored depth switches it on, a positive one leaves it as it is.
 // - The frequency, pulse duration, pulse moment, depth and inclination show in "0.0", the
-//   depth and inclination without sign; inclination >= 0 selects South.
+//   depth and inclination without sign; inclination >= 0 selects South. Every value that
+//   this display changes is named in rounded (signed as the job stores it).
 // - A layer count outside 1 to 6 (after truncation) shows one layer; a frequency-shift
 //   zone count outside 0 to 9 shows the option off. Either adds a notice.
 // - Row 0 starts at "0.0"; row k + 1 starts where row k ends.

@@ -100,7 +100,8 @@ struct MakeRequest {
 
 struct MakeResult {
     std::string error;                      // nothing was written
-    std::vector<std::string> notices;       // values brought to their limits
+    std::vector<std::string> notices;       // values brought to their limits; with the
+                                            // notch, each harmonic it treats near the signal
     std::vector<std::string> fileErrors;    // files that could not be written or deleted
     std::vector<std::string> missingNoiseFiles;
     std::vector<std::string> written;       // paths, in writing order
