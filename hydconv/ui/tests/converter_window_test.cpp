@@ -74,7 +74,7 @@ TEST_F(ConverterTest, ExportAndResultsMatchTheCommand) {
                   read(folder->file(std::string("cli/series/Brevant_to_Surfer/") + name)))
             << name;
     }
-    // The fields show the depths used, as the command prints them (the profile is 1 m deep).
+    // The fields show the depths used, as the command prints them (the profile is 6 m deep).
     EXPECT_EQ(window->EZtop->text(), "0.00");
     EXPECT_NE(cli.out.find("water column from 0.00 to " + window->EZbot->text().toStdString() + " m"),
               std::string::npos)
