@@ -54,8 +54,9 @@ QLineEdit* numberEdit(const char* name, QWidget* parent, const QStringList& wide
 }
 
 bool canOpenForReading(const std::string& path) {
+    // Regular files only: a folder does not open, and a pipe would wait for a writer.
     std::error_code ec;
-    if (path.empty() || std::filesystem::is_directory(path, ec)) return false;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
     return in.good();
 }
