@@ -103,7 +103,8 @@ TEST(HydrusLoad, RefusesOutputsWithoutPrintTimesOrObservationNodes) {
     EXPECT_EQ(outcome.code, 2);
     EXPECT_EQ(outcome.message.rfind("Cannot recognize format of the file Obs_Node.out (line ", 0), 0u)
         << outcome.message;
-    EXPECT_NE(outcome.message.find("no \"Node(\" header within the first 50 lines"), std::string::npos);
+    EXPECT_NE(outcome.message.find("the file ends without a \"Node(\" header"), std::string::npos)
+        << outcome.message;
     // Its units line is line 4 too: cm, not metres.
     EXPECT_EQ(run.unitFactor, 100.0);
     EXPECT_EQ(run.printTimeCount(), 2);  // what was read before the failure stays

@@ -245,9 +245,11 @@ Outcome readObsNode(const std::string& text, HydrusRun& run) {
         ++lineNo;
     }
     if (numbers.empty()) {
+        const bool ended = lineNo < static_cast<std::size_t>(kLinesToObservationHeader);
         return Outcome::error(atLine(kObsNodeFormat, lineNo,
-                                     "no \"Node(\" header within the first " +
-                                         std::to_string(kLinesToObservationHeader) + " lines"));
+                                     ended ? std::string("the file ends without a \"Node(\" header")
+                                           : "no \"Node(\" header within the first " +
+                                                 std::to_string(kLinesToObservationHeader) + " lines"));
     }
     if (static_cast<int>(numbers.size()) > kMaxObservationNodes) {
         return Outcome::error("Number of observation nodes must be <= " +
