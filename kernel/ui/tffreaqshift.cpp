@@ -240,6 +240,6 @@ void TFFreaqShift::BDrawClick() {
     ChGFreq->setAutomaticAxes();
 }
 
-void TFFreaqShift::BScaleClick() { ChGFreq->setAutomaticAxes(); }
+void TFFreaqShift::BScaleClick() { ChGFreq->scaleAuto(); }
 
 }  // namespace mrs::kernel::ui

@@ -5,15 +5,28 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPrinter>
+#include <QToolTip>
+#include <QWheelEvent>
 
 namespace mrs::ui {
 namespace {
 
 constexpr double kAutomaticMargin = 0.04;  // of the data's span, at each end of an automatic axis
+constexpr int kMinimumZoomPx = 10;         // a smaller rectangle is a click, not a zoom
+constexpr double kWheelZoomPerStep = 0.8;  // span factor per wheel step (120 units) with Ctrl
+
+// A view no narrower than the numbers can tell apart, with finite limits.
+bool usableRange(const Chart::Range& r) {
+    return std::isfinite(r.minimum) && std::isfinite(r.maximum) &&
+           r.maximum - r.minimum > 1e-12 * std::max({std::fabs(r.minimum), std::fabs(r.maximum), 1e-300});
+}
+
+QString valueText(double v) { return QString::number(v, 'g', 6); }
 
 // Grid steps of 1, 2 or 5 times a power of ten, about `wanted` steps over the range.
 double niceStep(double span, int wanted) {
@@ -88,6 +101,8 @@ void drawMarker(QPainter& p, Chart::Marker marker, QPointF c, double size, const
 Chart::Chart(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMouseTracking(true);  // the value under the cursor
+    setCursor(Qt::CrossCursor);
 }
 
 void Chart::setTitle(const QString& title) {
@@ -135,6 +150,7 @@ void Chart::setBottomAxisRange(double minimum, double maximum) {
     if (!(minimum < maximum) || !std::isfinite(minimum) || !std::isfinite(maximum)) return;
     bottomFixed_ = {minimum, maximum};
     bottomAuto_ = false;
+    zoomed_ = false;
     update();
 }
 
@@ -142,11 +158,28 @@ void Chart::setLeftAxisRange(double minimum, double maximum) {
     if (!(minimum < maximum) || !std::isfinite(minimum) || !std::isfinite(maximum)) return;
     leftFixed_ = {minimum, maximum};
     leftAuto_ = false;
+    zoomed_ = false;
     update();
 }
 
 void Chart::setAutomaticAxes() {
     bottomAuto_ = leftAuto_ = true;
+    zoomed_ = false;
+    update();
+}
+
+void Chart::scaleAuto() { setAutomaticAxes(); }
+
+void Chart::resetZoom() {
+    zoomed_ = false;
+    update();
+}
+
+void Chart::setView(const Range& x, const Range& y) {
+    if (!usableRange(x) || !usableRange(y)) return;
+    zoomX_ = x;
+    zoomY_ = y;
+    zoomed_ = true;
     update();
 }
 
@@ -176,8 +209,47 @@ Chart::Range Chart::dataRange(bool xAxis) const {
     return {lo - pad, hi + pad};
 }
 
-Chart::Range Chart::bottomAxisRange() const { return bottomAuto_ ? dataRange(true) : bottomFixed_; }
-Chart::Range Chart::leftAxisRange() const { return leftAuto_ ? dataRange(false) : leftFixed_; }
+Chart::Range Chart::programRange(bool xAxis) const {
+    if (xAxis) return bottomAuto_ ? dataRange(true) : bottomFixed_;
+    return leftAuto_ ? dataRange(false) : leftFixed_;
+}
+
+Chart::Range Chart::bottomAxisRange() const { return zoomed_ ? zoomX_ : programRange(true); }
+Chart::Range Chart::leftAxisRange() const { return zoomed_ ? zoomY_ : programRange(false); }
+
+namespace {
+int wantedXTicks(const QRect& area) { return std::max(2, area.width() / 70); }
+int wantedYTicks(const QRect& area) { return std::max(2, area.height() / 45); }
+}  // namespace
+
+// The plot frame leaves room for the title, the tick labels and the axis titles.
+Chart::Frame Chart::frameFor(const QFontMetrics& fm, const QRect& area) const {
+    const int lineH = fm.height();
+    const Range rx = bottomAxisRange();
+    const Range ry = leftAxisRange();
+    const double xstep = niceStep(rx.maximum - rx.minimum, wantedXTicks(area));
+    const double ystep = niceStep(ry.maximum - ry.minimum, wantedYTicks(area));
+    int labelW = 0;
+    for (double v : ticks(ry, wantedYTicks(area))) labelW = std::max(labelW, fm.horizontalAdvance(tickText(v, ystep)));
+
+    const int top = area.top() + (title_.isEmpty() ? lineH / 2 + 4 : lineH + 10);
+    const int left = area.left() + 8 + (leftTitle_.isEmpty() ? 0 : lineH + 4) + labelW + 6;
+    const int right = area.right() - std::max(12, fm.horizontalAdvance(tickText(rx.maximum, xstep)) / 2 + 4);
+    const int bottom = area.bottom() - 6 - lineH - 4 - (bottomTitle_.isEmpty() ? 0 : lineH + 2);
+    return {QRect(QPoint(left, top), QPoint(std::max(left + 10, right), std::max(top + 10, bottom))), rx, ry};
+}
+
+Chart::Frame Chart::widgetFrame() const { return frameFor(fontMetrics(), rect()); }
+
+QRect Chart::plotRect() const { return widgetFrame().plot; }
+
+bool Chart::valueAt(const QPoint& position, double* x, double* y) const {
+    const Frame f = widgetFrame();
+    if (!f.plot.contains(position)) return false;
+    if (x) *x = f.x.minimum + (position.x() - f.plot.left()) / double(f.plot.width()) * (f.x.maximum - f.x.minimum);
+    if (y) *y = f.y.minimum + (f.plot.bottom() - position.y()) / double(f.plot.height()) * (f.y.maximum - f.y.minimum);
+    return true;
+}
 
 void Chart::render(QPainter& p, const QRect& area) const {
     p.save();
@@ -187,20 +259,14 @@ void Chart::render(QPainter& p, const QRect& area) const {
     QFont font = p.font();
     const QFontMetrics fm(font);
     const int lineH = fm.height();
-    const Range rx = bottomAxisRange();
-    const Range ry = leftAxisRange();
-    const std::vector<double> xt = ticks(rx, std::max(2, area.width() / 70));
-    const std::vector<double> yt = ticks(ry, std::max(2, area.height() / 45));
-    const double xstep = niceStep(rx.maximum - rx.minimum, std::max(2, area.width() / 70));
-    const double ystep = niceStep(ry.maximum - ry.minimum, std::max(2, area.height() / 45));
-    int labelW = 0;
-    for (double v : yt) labelW = std::max(labelW, fm.horizontalAdvance(tickText(v, ystep)));
-
-    const int top = area.top() + (title_.isEmpty() ? lineH / 2 + 4 : lineH + 10);
-    const int left = area.left() + 8 + (leftTitle_.isEmpty() ? 0 : lineH + 4) + labelW + 6;
-    const int right = area.right() - std::max(12, fm.horizontalAdvance(tickText(rx.maximum, xstep)) / 2 + 4);
-    const int bottom = area.bottom() - 6 - lineH - 4 - (bottomTitle_.isEmpty() ? 0 : lineH + 2);
-    const QRect plot(QPoint(left, top), QPoint(std::max(left + 10, right), std::max(top + 10, bottom)));
+    const Frame frame = frameFor(fm, area);
+    const Range rx = frame.x;
+    const Range ry = frame.y;
+    const QRect plot = frame.plot;
+    const std::vector<double> xt = ticks(rx, wantedXTicks(area));
+    const std::vector<double> yt = ticks(ry, wantedYTicks(area));
+    const double xstep = niceStep(rx.maximum - rx.minimum, wantedXTicks(area));
+    const double ystep = niceStep(ry.maximum - ry.minimum, wantedYTicks(area));
 
     auto mapX = [&](double x) {
         return plot.left() + (x - rx.minimum) / (rx.maximum - rx.minimum) * plot.width();
@@ -310,11 +376,111 @@ QFont Chart::pixelFont() const {
 void Chart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     render(painter, rect());
+    if (drag_ == Drag::Zoom) {
+        painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(QPoint(std::min(dragStart_.x(), dragNow_.x()), std::min(dragStart_.y(), dragNow_.y())),
+                               QPoint(std::max(dragStart_.x(), dragNow_.x()), std::max(dragStart_.y(), dragNow_.y()))));
+    }
 }
 
+// Back to the program's limits first, so that a hook that sets limits of its own starts from
+// there.
 void Chart::mouseDoubleClickEvent(QMouseEvent* event) {
+    drag_ = Drag::None;
+    resetZoom();
     emit doubleClicked();
     event->accept();
+}
+
+void Chart::mousePressEvent(QMouseEvent* event) {
+    const Qt::MouseButton b = event->button();
+    if (b != Qt::LeftButton && b != Qt::RightButton && b != Qt::MiddleButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    drag_ = b == Qt::LeftButton ? Drag::Zoom : Drag::Pan;
+    dragStart_ = dragNow_ = event->position().toPoint();
+    dragFrame_ = widgetFrame();
+    event->accept();
+}
+
+void Chart::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (drag_ == Drag::Zoom) {
+        dragNow_ = pos;
+        update();
+    } else if (drag_ == Drag::Pan) {
+        // The data under the cursor moves with it: the limits move the other way, in the
+        // scale the frame had when the drag began.
+        const Frame& f = dragFrame_;
+        const double dx = (pos.x() - dragStart_.x()) / double(f.plot.width()) * (f.x.maximum - f.x.minimum);
+        const double dy = (pos.y() - dragStart_.y()) / double(f.plot.height()) * (f.y.maximum - f.y.minimum);
+        setView({f.x.minimum - dx, f.x.maximum - dx}, {f.y.minimum + dy, f.y.maximum + dy});
+    }
+    double x = 0.0, y = 0.0;
+    if (valueAt(pos, &x, &y)) emit cursorValue(x, y);
+    QWidget::mouseMoveEvent(event);
+}
+
+void Chart::mouseReleaseEvent(QMouseEvent* event) {
+    const Drag drag = drag_;
+    drag_ = Drag::None;
+    if (drag != Drag::Zoom) {
+        event->accept();
+        return;
+    }
+    update();
+    const Frame& f = dragFrame_;
+    const QPoint end = event->position().toPoint();
+    event->accept();
+    if (std::abs(end.x() - dragStart_.x()) < kMinimumZoomPx || std::abs(end.y() - dragStart_.y()) < kMinimumZoomPx) {
+        return;
+    }
+    // The corners of the rectangle, held inside the plot frame, in data values.
+    auto xAt = [&](int px) {
+        px = std::clamp(px, f.plot.left(), f.plot.right());
+        return f.x.minimum + (px - f.plot.left()) / double(f.plot.width()) * (f.x.maximum - f.x.minimum);
+    };
+    auto yAt = [&](int py) {
+        py = std::clamp(py, f.plot.top(), f.plot.bottom());
+        return f.y.minimum + (f.plot.bottom() - py) / double(f.plot.height()) * (f.y.maximum - f.y.minimum);
+    };
+    const double x1 = xAt(dragStart_.x()), x2 = xAt(end.x());
+    const double y1 = yAt(dragStart_.y()), y2 = yAt(end.y());
+    setView({std::min(x1, x2), std::max(x1, x2)}, {std::min(y1, y2), std::max(y1, y2)});
+}
+
+// Ctrl + wheel zooms about the value under the cursor, which stays where it is.
+void Chart::wheelEvent(QWheelEvent* event) {
+    double x0 = 0.0, y0 = 0.0;
+    const int delta = event->angleDelta().y();
+    if (!(event->modifiers() & Qt::ControlModifier) || delta == 0 ||
+        !valueAt(event->position().toPoint(), &x0, &y0)) {
+        event->ignore();
+        return;
+    }
+    const double factor = std::pow(kWheelZoomPerStep, delta / 120.0);
+    const Range rx = bottomAxisRange();
+    const Range ry = leftAxisRange();
+    setView({x0 - (x0 - rx.minimum) * factor, x0 + (rx.maximum - x0) * factor},
+            {y0 - (y0 - ry.minimum) * factor, y0 + (ry.maximum - y0) * factor});
+    event->accept();
+}
+
+bool Chart::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        double x = 0.0, y = 0.0;
+        if (valueAt(help->pos(), &x, &y)) {
+            QToolTip::showText(help->globalPos(), QStringLiteral("x = %1\ny = %2").arg(valueText(x), valueText(y)), this);
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 }  // namespace mrs::ui

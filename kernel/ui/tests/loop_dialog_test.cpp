@@ -78,6 +78,16 @@ TEST_F(LoopDialogTest, CircleIsTheSameAtEveryAzimuth) {
     QTest::mouseDClick(dialog->ChGraph, Qt::LeftButton);
     EXPECT_EQ(dialog->ChGraph->bottomAxisRange(), dialog->ChGraph->leftAxisRange());
     EXPECT_NEAR(dialog->ChGraph->bottomAxisRange().maximum, 54.0, 1e-9);
+    // So does it after the user zoomed in with a dragged rectangle.
+    const QPoint centre = dialog->ChGraph->plotRect().center();
+    QTest::mousePress(dialog->ChGraph, Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseRelease(dialog->ChGraph, Qt::LeftButton, Qt::NoModifier, centre + QPoint(40, 40));
+    ASSERT_TRUE(dialog->ChGraph->zoomed());
+    EXPECT_LT(dialog->ChGraph->bottomAxisRange().maximum, 54.0);
+    QTest::mouseDClick(dialog->ChGraph, Qt::LeftButton);
+    EXPECT_FALSE(dialog->ChGraph->zoomed());
+    EXPECT_NEAR(dialog->ChGraph->bottomAxisRange().minimum, -54.0, 1e-9);
+    EXPECT_NEAR(dialog->ChGraph->leftAxisRange().maximum, 54.0, 1e-9);
 }
 
 TEST_F(LoopDialogTest, SquareHasItsCornersOnTheAxes) {

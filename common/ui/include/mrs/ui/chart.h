@@ -4,12 +4,27 @@
 // drawn as lines or as markers, one colour and marker per series and optionally one colour
 // per point, a title, axis titles, axis limits that follow the data or are fixed, a
 // double-click hook, and pictures (BMP, PNG, SVG, PDF) and printouts of itself.
+//
+// The user can look closer without changing what the program set:
+// - drag a rectangle with the left button to zoom to it (a rectangle less than 10 px wide or
+//   high changes nothing);
+// - drag with the right or the middle (wheel) button to pan: the limits move with the data
+//   under the cursor;
+// - turn the wheel with Ctrl held to zoom in or out about the point under the cursor;
+// - double-click to go back to the program's limits (the automatic ones unless it fixed them),
+//   then the doubleClicked hook runs; scaleAuto() goes back to automatic limits on both axes;
+// - the value under the cursor is shown as a tooltip and sent as cursorValue.
+// Pictures and printouts show the limits as drawn, zoomed or not. Setting limits from the
+// program ends a zoom.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include <QColor>
+#include <QFontMetrics>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -70,8 +85,17 @@ public:
     void setAutomaticAxes();
     bool bottomAxisAutomatic() const { return bottomAuto_; }
     bool leftAxisAutomatic() const { return leftAuto_; }
-    Range bottomAxisRange() const;  // the limits as drawn
+    Range bottomAxisRange() const;  // the limits as drawn (zoomed or panned by the user)
     Range leftAxisRange() const;
+
+    // True while the user's zoom or pan replaces the program's limits.
+    bool zoomed() const { return zoomed_; }
+    // Ends the user's zoom or pan: the program's limits (automatic or fixed) again.
+    void resetZoom();
+    // The plot frame (inside the axes) in widget coordinates, at the widget's size and font.
+    QRect plotRect() const;
+    // The data value at a point of the widget; false outside the plot frame.
+    bool valueAt(const QPoint& position, double* x, double* y) const;
 
     // Draws the whole chart (white background, frame, grid, series, titles) into area.
     void render(QPainter& painter, const QRect& area) const;
@@ -84,15 +108,38 @@ public:
     QSize sizeHint() const override { return {360, 300}; }
     QSize minimumSizeHint() const override { return {160, 120}; }
 
+public slots:
+    // "Scale auto": no zoom, and both axes follow the data.
+    void scaleAuto();
+
 signals:
     void doubleClicked();
+    // The data value under the mouse as it moves over the plot frame.
+    void cursorValue(double x, double y);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
+    // Where the plot frame lies in an area and the limits it shows.
+    struct Frame {
+        QRect plot;
+        Range x;
+        Range y;
+    };
+    enum class Drag { None, Zoom, Pan };
+
     Range dataRange(bool xAxis) const;
+    Range programRange(bool xAxis) const;
+    Frame frameFor(const QFontMetrics& fm, const QRect& area) const;
+    Frame widgetFrame() const;
+    void setView(const Range& x, const Range& y);
     QFont pixelFont() const;
 
     QString title_;
@@ -103,6 +150,15 @@ private:
     bool leftAuto_ = true;
     Range bottomFixed_;
     Range leftFixed_;
+
+    // The user's view, while zoomed_.
+    bool zoomed_ = false;
+    Range zoomX_;
+    Range zoomY_;
+    Drag drag_ = Drag::None;
+    QPoint dragStart_;
+    QPoint dragNow_;
+    Frame dragFrame_;  // the frame and limits when the drag began
 };
 
 }  // namespace mrs::ui
