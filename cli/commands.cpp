@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include "manual.h"
+
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
@@ -10,7 +12,9 @@ const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
         {"kernel", "mrs kernel JOB.qmc MATRIX.mrm [--threads N] | mrs kernel --example JOB.qmc",
          "compute the kernel matrix of a job as the Run button would (or write an example job)",
-         cmdKernel},
+         cmdKernel,
+         "--threads N: worker threads of the computation (default: all cores; the matrix does not depend on it)\n"
+         "--example: write an example job to JOB.qmc"},
         {"info", "mrs info MATRIX.mrm", "print the summary of a kernel matrix file", cmdInfo},
         {"validate", "mrs validate JOB.qmc",
          "check a kernel job as the Run button does; prints OK or the first failing check",
@@ -25,10 +29,13 @@ const std::vector<Command>& commands() {
          "draw the graphs of an inversion result (with its .qid) into one picture; --size is the "
          "screen the windows are tiled on and the picture's exact size in pixels (default "
          "1024x768), parts no window covers white",
-         cmdPlot},
+         cmdPlot,
+         "--size WxH: the screen the graph windows are tiled on, and the picture's size in pixels (default 1024x768)\n"
+         "--kinds LIST: the graph kinds of the windows, comma-separated, at most six (default 5,6,24,21,3,22)"},
         {"invert-series", "mrs invert-series INDEX.bhm MATRIX.mrm [PARAMS.qin] [--jobs N]",
          "invert the sounding of every time step of a HYDRUS export tree, on worker threads",
-         cmdInvertSeries},
+         cmdInvertSeries,
+         "--jobs N: soundings inverted at the same time (default: all cores)"},
         {"hydrus",
          "mrs hydrus to-mrs PROJECT_DIR MATRIX.mrm INDEX.bhm [--version 6.6|12] [--noise NV] "
          "[--seed N] [--yes] | mrs hydrus compare PROJECT_DIR INDEX.bhm [--ztop M --zbot M] [--version 6.6|12] | "
@@ -36,17 +43,29 @@ const std::vector<Command>& commands() {
          "INDEX.bhm) FIT.in [--version 6.6|12] [--yes]",
          "HYDRUS coupling: synthetic soundings of every print time, compare inverted soundings with a simulation, or write data back into "
          "Fit.in and PROFILE.DAT",
-         cmdHydrus},
+         cmdHydrus,
+         "--version 6.6|12: the layout of the model and results files (default 6.6)\n"
+         "--noise NV: amplitude of the uniform random noise of the synthetic records, nV (default 0)\n"
+         "--seed N: seed of the noise, so that a run can be repeated\n"
+         "--yes: confirm that existing files of the export tree or of the HYDRUS project may be replaced\n"
+         "--ztop M, --zbot M: the depth interval of the water columns compared (m)\n"
+         "--from-hydrus, --from-model, --from-results INDEX.bhm: where the values written back come from"},
         {"model",
          "mrs model MODEL.mod MATRIX.mrm OUT.mod [--noise NV] [--seed N] [--notch 50|60] "
          "[--data RESULTS.qov] | mrs model --example MODEL.mod",
          "compute a model's FID amplitudes and write a synthetic sounding beside OUT.mod as Make "
          "does (or write an example model)",
-         cmdModel},
+         cmdModel,
+         "--noise NV: amplitude of the uniform random noise added to the synthetic records, nV\n"
+         "--seed N: seed of the noise (default: from the clock)\n"
+         "--notch 50|60: power-line notch filter on the synthetic records\n"
+         "--data RESULTS.qov: an inversion result compared with the model's amplitudes\n"
+         "--example: write an example model to MODEL.mod"},
         {"demo", "mrs demo [DIR] [--seed N]",
          "the main job: example kernel, example model, synthetic sounding with noise, inversion, "
          "report, table of true against inverted water content and a picture, all in DIR",
-         cmdDemo},
+         cmdDemo,
+         "--seed N: seed of the noise of the synthetic sounding (default 1)"},
     };
     return table;
 }
@@ -69,7 +88,9 @@ void printUsage(std::ostream& out) {
     for (const Command& c : commands()) {
         out << "  " << c.usage << "\n      " << c.summary << "\n";
     }
-    out << "\nmrs --help prints this text; mrs COMMAND --help the usage of one command.\n";
+    out << "\nmrs --help prints this text; mrs COMMAND --help the usage and options of one command;\n"
+           "mrs --version the version of the suite.\n\nExit codes:\n";
+    for (const std::string& line : exitCodeLines()) out << "  " << line << "\n";
 }
 }  // namespace
 
@@ -82,11 +103,25 @@ int runTool(const Args& args, std::ostream& out, std::ostream& err) {
         printUsage(out);
         return 0;
     }
+    if (args[0] == "--version") {
+        out << "mrs " << toolVersion() << "\n";
+        return 0;
+    }
+    // For the build: the manual page and the shell completion come from this table.
+    if (args[0] == "--manpage") {
+        out << manualPage();
+        return 0;
+    }
+    if (args[0] == "--bash-completion") {
+        out << bashCompletion();
+        return 0;
+    }
     for (const Command& c : commands()) {
         if (args[0] != c.name) continue;
         Args rest(args.begin() + 1, args.end());
         if (!rest.empty() && (rest[0] == "--help" || rest[0] == "-h")) {
             out << "usage: " << c.usage << "\n" << c.summary << "\n";
+            if (c.options && *c.options) out << "\nOptions:\n" << c.options << "\n";
             return 0;
         }
         return c.run(rest, out, err);

@@ -18,6 +18,8 @@ struct Command {
     const char* usage;    // one line: "mrs validate JOB.qmc"
     const char* summary;  // what it does, one line
     CommandFn run;
+    // The options, one per line as "--name ARG: what it does" (for --help and the manual page).
+    const char* options = nullptr;
 };
 
 // The table of all commands, in the order the usage text lists them.
