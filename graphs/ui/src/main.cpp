@@ -1,0 +1,20 @@
+// mrsinv: processing and inversion of QUARN soundings, with the graph windows of the results.
+#include <QApplication>
+#include <QIcon>
+
+#include "mrs/graphsui/tfkvmainw.h"
+#include "mrs/locale_guard.h"
+#include "mrs/paths.h"
+
+int main(int argc, char** argv) {
+    // The start folder is the current folder at start-up: the parameter files live there.
+    mrs::startFolder();
+    QApplication app(argc, argv);
+    mrs::useCNumericLocale();
+    QApplication::setApplicationName(QStringLiteral("mrsinv"));
+    QApplication::setDesktopFileName(QStringLiteral("mrsinv"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/mrsinv.png")));
+    mrs::graphsui::TFKVMainW window;
+    window.show();
+    return app.exec();
+}
