@@ -337,12 +337,8 @@ void TFBrevantHydrus::BHydLoadClick() {
     HydrusRun loaded;
     const std::string folder = folderOf(choice.path);
     const Outcome outcome = loadHydrusProject(folder, loaded);
-    if (outcome.code == 1) {
-        TFHydOpenFile::showPath(this, outcome.message);
-        return;
-    }
-    if (outcome.code == 2) {
-        TFHydError::showMessage(this, outcome.message);
+    if (!outcome.ok()) {
+        showOutcome(outcome);
         return;
     }
     run_ = std::move(loaded);
@@ -351,7 +347,7 @@ void TFBrevantHydrus::BHydLoadClick() {
     ETime->setText(QString::number(run_.printTimeCount()));
     for (QPushButton* b : {BZudLoad, BMakeDirInv, BMakeBrvInv, BMakeHydBrv}) b->setEnabled(true);
     const Outcome surfer = writeHydrusToSurfer(run_, folder);
-    if (!surfer.ok()) TFHydOpenFile::showPath(this, surfer.message);
+    if (!surfer.ok()) showOutcome(surfer);
     draw();
 }
 
@@ -368,17 +364,13 @@ void TFBrevantHydrus::BZudLoadClick() {
     }
     settings_.resultsIndexPath = choice.path;
     const Outcome outcome = loadResults(choice.path, run_, version(), results_);
-    if (outcome.code == 1) {
-        TFHydOpenFile::showPath(this, outcome.message);
-        return;
-    }
-    if (outcome.code == 2) {
-        TFHydError::showMessage(this, outcome.message);
+    if (!outcome.ok()) {
+        showOutcome(outcome);
         return;
     }
     draw();
     const Outcome written = writeComparisonExports(choice.path, run_, results_, comparison_);
-    if (!written.ok()) TFHydOpenFile::showPath(this, written.message);
+    if (!written.ok()) showOutcome(written);
 }
 
 // ---- HYD->Brv ----
@@ -478,10 +470,8 @@ void TFBrevantHydrus::Timer1Timer() {
     worker.join();
     stopProgress();
 
-    if (result.outcome.code == 1) {
-        TFHydOpenFile::showPath(this, result.outcome.message);
-    } else if (result.outcome.code == 2) {
-        TFHydError::showMessage(this, result.outcome.message);
+    if (!result.outcome.ok()) {
+        showOutcome(result.outcome);
     } else if (!result.skipped.empty()) {
         // Files that could not be created were skipped; say so rather than end as if all
         // had been written.
@@ -489,6 +479,7 @@ void TFBrevantHydrus::Timer1Timer() {
                                         static_cast<int>(result.skipped.size())) +
                                     result.skipped.front());
     }
+    for (const std::string& warning : result.warnings) TFHydWarning::ask(this, warning);
     draw();
 }
 
@@ -502,7 +493,7 @@ void TFBrevantHydrus::BMakeDirInvClick() {
     FitSeries series;
     const Outcome built = hydrusFitSeries(run_, RBInvBrv->isChecked(), series);
     if (!built.ok()) {
-        TFHydError::showMessage(this, built.message);
+        showOutcome(built);
         return;
     }
     // The graphs now show the table over the print times.
@@ -519,33 +510,22 @@ void TFBrevantHydrus::BMakeDirInvClick() {
         TFHydOpenFile::showPath(this, settings_.fitPath);
         return;
     }
+    // The overwrite question is the confirmation before Fit.in of the project is rewritten.
     if (fileExists(choice.path) && !mrs::ui::TFWarning::askOverwrite(this, choice.path)) return;
     settings_.fitPath = choice.path;
     saveConverterSettings(settingsPath(), settings_);
-    const std::optional<std::string> text = readWholeFile(choice.path);
-    if (!text) {
-        TFHydOpenFile::showPath(this, choice.path);
+    // Read and checked whole before the timer writes it.
+    const Outcome planned = planHydrusWriteBack(run_, RBInvBrv->isChecked(), choice.path, writeBack_);
+    if (!planned.ok()) {
+        showOutcome(planned);
         return;
     }
-    std::string detail;
-    if (prepareFit(*text, series.observationCount(), fit_, &detail) != 0) {
-        TFHydError window(this, QStringLiteral("Cannot read HYDRUS input file 'Fit.in' "));
-        window.LMessage->setToolTip(q(detail));
-        window.exec();
-        return;
-    }
-    fitPath_ = choice.path;
-    fitSeries_ = std::move(series);
     Timer2->start();
 }
 
 void TFBrevantHydrus::Timer2Timer() {
     Timer2->stop();
-    startProgress(1);
-    const Outcome written = writeFit(fitPath_, fit_, fitSeries_);
-    stopProgress();
-    if (!written.ok()) TFHydOpenFile::showPath(this, written.message);
-    draw();
+    applyWriteBack();
 }
 
 // ---- Brv->HYD ----
@@ -562,41 +542,47 @@ void TFBrevantHydrus::BMakeBrvInvClick() {
     if (!TFHydWarning::ask(this, "In HYDRUS model, the initial water content and data for inversion will be deleted")) {
         return;
     }
-    std::string detail;
-    const int rewritten = rewriteProfile(projectFile(projectFolder_, "PROFILE.DAT"),
-                                         initialProfile(results_), run_.unitFactor, run_.materials,
-                                         &detail);
-    if (rewritten == 1) {
-        TFHydWarning::ask(this, "WARNING, could not read the intial conditions file 'PROFILE.DAT' ", detail);
-    } else if (rewritten == 2) {
-        TFHydWarning::ask(this, "WARNING, could not write the intial conditions file 'PROFILE.DAT' ", detail);
-    }
-    const std::string fitPath = projectFile(projectFolder_, "Fit.in");
-    const std::optional<std::string> text = readWholeFile(fitPath);
-    if (!text) {
-        TFHydWarning::ask(this, "WARNING, could not open the HYDRUS input data file 'Fit.in' ", fitPath);
+    // PROFILE.DAT and Fit.in are both read and checked before either is written, so that the
+    // project is rewritten whole or not at all.
+    const Outcome planned = planResultsWriteBack(run_, results_, projectFolder_,
+                                                 projectFile(projectFolder_, "Fit.in"), writeBack_);
+    if (!planned.ok()) {
+        showOutcome(planned);
         draw();
         return;
     }
-    FitSeries series = resultsFitSeries(results_);
-    if (prepareFit(*text, series.observationCount(), fit_, &detail) != 0) {
-        TFHydWarning::ask(this, "WARNING, could not read HYDRUS input data file 'Fit.in' ", detail);
-        draw();
-        return;
-    }
-    fitPath_ = fitPath;
-    fitSeries_ = std::move(series);
     draw();
     Timer3->start();
 }
 
 void TFBrevantHydrus::Timer3Timer() {
     Timer3->stop();
+    applyWriteBack();
+}
+
+void TFBrevantHydrus::applyWriteBack() {
     startProgress(1);
-    const Outcome written = writeFit(fitPath_, fit_, fitSeries_);
+    // The previous version of every rewritten file stays beside it as NAME.bak.
+    const Outcome written = mrs::hyd::applyWriteBack(writeBack_);
     stopProgress();
-    if (!written.ok()) TFHydOpenFile::showPath(this, written.message);
+    if (!written.ok()) showOutcome(written);
     draw();
+}
+
+void TFBrevantHydrus::showOutcome(const Outcome& outcome) {
+    if (outcome.code == 1) {
+        TFHydOpenFile::showPath(this, outcome.message, outcome.detail);
+    } else if (outcome.code == 2 && outcome.warning) {
+        TFHydWarning::ask(this, outcome.message, outcome.detail);
+    } else if (outcome.code == 2) {
+        if (outcome.detail.empty()) {
+            TFHydError::showMessage(this, outcome.message);
+            return;
+        }
+        TFHydError window(this, q(outcome.message));
+        window.LMessage->setToolTip(q(outcome.detail));
+        window.exec();
+    }
 }
 
 // ---- Draw ----

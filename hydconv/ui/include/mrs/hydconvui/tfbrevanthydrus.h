@@ -129,6 +129,9 @@ private:
     void editorRangesSet(view::ViewKind kind);
     std::optional<view::ViewRanges> fixedRanges(view::ViewKind kind) const;
 
+    // The window of a failed outcome: "Could not Open File", "Warning" or "Error".
+    void showOutcome(const Outcome& outcome);
+    void applyWriteBack();
     void startProgress(int maximum);
     void stopProgress();
 
@@ -149,9 +152,7 @@ private:
     // Pending work of the timers.
     std::string exportIndex_;
     std::optional<KernelMatrix> exportMatrix_;
-    std::string fitPath_;
-    FitTemplate fit_;
-    FitSeries fitSeries_;
+    WriteBackPlan writeBack_;
     bool writing_ = false;
 
     std::vector<std::unique_ptr<TFOneDepth>> obsWindows_;
