@@ -304,16 +304,9 @@ ExportResult exportToMrs(const HydrusRun& run, const KernelMatrix& matrix,
     const std::string root = exportRoot(request.indexPath);
     // The tree is written into real folders only: a folder that is a link to somewhere else
     // would take the files (and the clean-up) out of the tree.
-    for (int t = 1; t <= T; ++t) {
-        const std::string folder = root + "/Time_" + std::to_string(t);
-        if (fs::is_symlink(folder, ec)) {
-            result.outcome = Outcome::error("The folder " + folder +
-                                            " is a symbolic link; the export does not write "
-                                            "through it (nothing was written)");
-            return result;
-        }
-    }
-    for (const std::string& folder : {root, root + "/All_zud"}) {
+    std::vector<std::string> treeFolders = {root, root + "/All_zud"};
+    for (int t = 1; t <= T; ++t) treeFolders.push_back(root + "/Time_" + std::to_string(t));
+    for (const std::string& folder : treeFolders) {
         if (fs::is_symlink(folder, ec)) {
             result.outcome = Outcome::error("The folder " + folder +
                                             " is a symbolic link; the export does not write "
