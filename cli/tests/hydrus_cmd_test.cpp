@@ -239,6 +239,18 @@ TEST(HydrusCommand, InvertSeriesReportsFailedSteps) {
         << run.err;
     EXPECT_TRUE(fileExists(root + "/mrs/series/Time_3/MRS_Mod_Time_3.qov"));
 
+    // Time step 3 becomes a link to a copy elsewhere: its results are not written through it.
+    fs::rename(root + "/mrs/series/Time_3", root + "/elsewhere");
+    fs::remove(root + "/elsewhere/MRS_Mod_Time_3.qov");
+    fs::create_directory_symlink(root + "/elsewhere", root + "/mrs/series/Time_3");
+    run = runMrs({"invert-series", index, matrix});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("Time_3: " + root + "/mrs/series/Time_3 is a symbolic link; the results "
+                           "are not written through it"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fileExists(root + "/elsewhere/MRS_Mod_Time_3.qov"));
+
     ASSERT_TRUE(writeFileAtomic(index, "   N   Time ( days )  Brevant files: 1\n   1  0.0  ../x.mod\n"));
     run = runMrs({"invert-series", index, matrix});
     EXPECT_EQ(run.code, 2);
