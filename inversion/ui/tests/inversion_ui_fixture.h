@@ -101,6 +101,17 @@ inline void PrintTo(const EditSeen& s, std::ostream* os) {
     *os << "'" << s.text.toStdString() << "'" << (s.automatic ? " (automatic)" : " (editable)");
 }
 
+// Line i (from 0) of a text, without its line end.
+inline std::string line(const std::string& text, int i) {
+    std::size_t start = 0;
+    for (int k = 0; k < i && start != std::string::npos; ++k) {
+        start = text.find('\n', start);
+        if (start != std::string::npos) ++start;
+    }
+    if (start == std::string::npos || start > text.size()) return {};
+    return text.substr(start, text.find('\n', start) - start);
+}
+
 template <class W>
 W* control(QWidget* root, const char* name) {
     W* w = root->findChild<W*>(QString::fromLatin1(name));
