@@ -1,6 +1,7 @@
 // The converter window driven as a user drives it, on real HYDRUS example projects: loads,
 // the export to MRS soundings against `mrs hydrus to-mrs`, the results after
 // `mrs invert-series`, the observation windows in both arrangements, and the refusals.
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QRadioButton>
 
@@ -167,6 +168,23 @@ TEST_F(ConverterTest, RefusalsAndAFailedLoadKeepThePreviousRun) {
     EXPECT_EQ(window->run().printTimeCount(), 3);
     EXPECT_EQ(window->run().observationNodeCount(), 5);
     EXPECT_EQ(window->ETime->text(), "3");
+
+    // A depth that is not a number stops Draw with the conversion error; nothing is saved.
+    const std::string saved = read(window->settingsPath());
+    typeInto(window->EZtop, QStringLiteral("1,5"));
+    std::string shown;
+    {
+        ModalScript s;
+        s.then("ConversionError", [&shown](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            shown = box ? box->text().toStdString() : "<not a message box>";
+            w->close();
+            return true;
+        });
+        QTest::mouseClick(window->BDraw, Qt::LeftButton);
+    }
+    EXPECT_EQ(shown, "'1,5' is not a valid floating point value");
+    EXPECT_EQ(read(window->settingsPath()), saved);
 }
 
 }  // namespace
