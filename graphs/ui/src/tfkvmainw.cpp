@@ -143,6 +143,7 @@ QAction* TFKVMainW::item(QMenu* menu, const char* name, const QString& caption,
         a->setShortcut(shortcut);
         // The graph windows and the control bar reach the main menu's shortcuts too.
         a->setShortcutContext(Qt::ApplicationShortcut);
+        addAction(a);  // a shortcut of a submenu's item is live only on a shown widget
     }
     connect(a, &QAction::triggered, this, handler);
     return a;

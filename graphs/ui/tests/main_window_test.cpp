@@ -107,13 +107,20 @@ TEST_F(MainWindowTest, ShortcutsReachTheirCommands) {
     } rows[] = {{QKeySequence("Ctrl+O"), "TFConfImpr"}, {QKeySequence("Ctrl+N"), "FileDialog"},
                 {QKeySequence("Ctrl+Alt+N"), "FileDialog"}, {QKeySequence("Ctrl+S"), "FileDialog"},
                 {QKeySequence("Ctrl+Alt+S"), "FileDialog"}};
+    auto activateMain = [this] {
+        window->activateWindow();
+        return QTest::qWaitFor([this] { return QApplication::activeWindow() == window.get(); });
+    };
     for (const Row& r : rows) {
+        SCOPED_TRACE(r.keys.toString().toStdString());
+        ASSERT_TRUE(activateMain());  // a closed dialog gives the focus back later
         ModalScript s;
         s.then(r.window, mrs::ui::testing::cancelDialog());
         QTest::keySequence(window.get(), r.keys);
         QTRY_VERIFY(s.done());
     }
     {
+        ASSERT_TRUE(activateMain());
         ModalScript s;
         s.then("PrintDialog", mrs::ui::testing::cancelDialog()).click("TFNoPrint", "BOKpr");
         QTest::keySequence(window.get(), QKeySequence("Ctrl+P"));
@@ -121,6 +128,7 @@ TEST_F(MainWindowTest, ShortcutsReachTheirCommands) {
         EXPECT_EQ(s.seen(), (std::vector<std::string>{"PrintDialog", "TFNoPrint"}));
     }
     // F4 focuses the control bar, F3 the main window again, from the bar too.
+    ASSERT_TRUE(activateMain());
     QTest::keyClick(window.get(), Qt::Key_F4);
     QTRY_VERIFY(QApplication::activeWindow() == bar());
     QTest::keyClick(bar(), Qt::Key_F3);
@@ -164,7 +172,7 @@ TEST_F(MainWindowTest, ClosingAWindowRenumbersTheLastOne) {
     while (window->windowCount() < 20) trigger("NewGraph");
     trigger("NewGraph");
     EXPECT_EQ(window->windowCount(), 20);
-    EXPECT_EQ(graph(20)->windowTitle(), "FID1: X,Y(t)");  // kind 0 in a new window
+    QTRY_COMPARE(graph(20)->windowTitle(), QStringLiteral("FID1: X,Y(t)"));  // kind 0 in a new window
 
     trigger("CascadeGraph");  // windows n down to 1 at (v - 40, v, 450, 450), v from 60 by 25
     EXPECT_EQ(graph(20)->geometry(), QRect(20, 60, 450, 450));
