@@ -61,18 +61,6 @@ bool canOpenForReading(const std::string& path) {
     return in.good();
 }
 
-// A typed value held within its limits; a line for the notes when the limit changed it.
-template <class T>
-T limited(T typed, T (*limit)(T), const char* what, const char* unit,
-          std::vector<std::string>& notes) {
-    const T used = limit(typed);
-    if (used != typed) {
-        notes.push_back(formatC("%s %g%s is outside its limits: %g%s is used", what,
-                                static_cast<double>(typed), unit, static_cast<double>(used), unit));
-    }
-    return used;
-}
-
 }  // namespace
 
 TRunInv::TRunInv(InversionSession& session, QWidget* parent, std::function<void()> showHelp)
@@ -412,37 +400,22 @@ bool TRunInv::takeControls(inversion::RunParameters& p) {
     // Whole numbers are read as text-to-integer: a text that is not a number gives 0.
     auto whole = [](const QLineEdit* edit) { return static_cast<int>(toLong(s(edit))); };
 
-    // Typed window, band, time constant, layers and notch band are held within their limits.
-    std::vector<std::string>& notes = limitNotes_;
-    notes.clear();
-    p.windowMs = CBRecord->isChecked()
-                     ? -1
-                     : limited(whole(ERecord), inversion::limitWindowMs, "processing window", " ms", notes);
+    p.windowMs = CBRecord->isChecked() ? -1 : whole(ERecord);
     p.filterMode = RBBandF->isChecked() ? 1 : 0;
     p.bandHz = -1;
-    if (!CBBand->isChecked()) {
-        if (!real(EBand, p.bandHz)) return false;
-        p.bandHz = limited(p.bandHz, inversion::limitBandHz, "band", " Hz", notes);
-    }
-    p.timeConstantMs = -1;
-    if (!CBTimeConst->isChecked()) {
-        double tau = 0;
-        if (!real(ETimeConst, tau)) return false;
-        p.timeConstantMs = limited(static_cast<float>(tau), inversion::limitTimeConstantMs,
-                                   "time constant", " ms", notes);
-    }
+    if (!CBBand->isChecked() && !real(EBand, p.bandHz)) return false;
+    double tau = -1;
+    if (!CBTimeConst->isChecked() && !real(ETimeConst, tau)) return false;
+    p.timeConstantMs = static_cast<float>(tau);
     p.notchOn = CBNotch->isChecked();
     p.notchFrequencyHz = RB60->isChecked() ? 60 : 50;
     p.notchPasses = RBNb->isChecked() ? 1 : 3;
     if (!real(ENBand, p.notchBandHz)) return false;
-    p.notchBandHz = limited(p.notchBandHz, inversion::limitNotchBandHz, "notch band", " Hz", notes);
     p.regularizationW = -1;
     if (!CBRegular->isChecked() && !real(ERegular, p.regularizationW)) return false;
     p.regularizationT1 = -1;
     if (!CBT1reg->isChecked() && !real(ET1reg, p.regularizationT1)) return false;
-    p.layers = CBLayers->isChecked()
-                   ? -1
-                   : limited(whole(ELayers), inversion::limitLayers, "number of layers", "", notes);
+    p.layers = CBLayers->isChecked() ? -1 : whole(ELayers);
     if (CBCperm->isChecked()) {
         p.cp = 7e-9;
         p.cpAutomatic = 1;
@@ -458,6 +431,9 @@ bool TRunInv::takeControls(inversion::RunParameters& p) {
 void TRunInv::BOKClick() {
     inversion::RunParameters taken = parameters_;
     if (!takeControls(taken)) return;
+    // Window, band, time constant, layers and notch band within their limits, each change
+    // named for the notes of the run.
+    limitNotes_ = inversion::applyRunLimits(taken, inversion::ParameterSource::Dialog);
     parameters_ = taken;
     session_.notchBandHz = parameters_.notchBandHz;
     std::string error;

@@ -201,11 +201,12 @@ TEST_F(RunCommandTest, InputsThatDoNotOpenStopBeforeTheRun) {
     EXPECT_FALSE(runCommand().ran);
 }
 
-// A window of 5000 ms in the parameter file runs with 1000 ms, and the notes window says so.
-TEST_F(RunCommandTest, ValuesHeldWithinTheirLimitsAreNoted) {
+// A window of 5000 ms in the parameter file runs with 1000 ms, and the notes window says so;
+// it also names the harmonic of 50 Hz that the notch treats on the signal at 2000 Hz.
+TEST_F(RunCommandTest, LimitsAndTheNotchOnTheSignalAreNoted) {
     writeDataSet(folder->file("site"), 6);
     writeQin(matrixPath, folder->file("site.inp"),
-             " 5000   0  -1.00   -1.00    -1.00    3   1  1  1  0 50.0  1 7.00e-09  3    -1.00\n");
+             " 5000   0  -1.00   -1.00    -1.00    3   1  1  1  1 50.0  1 7.00e-09  3    -1.00\n");
     QStringList listed;
     InversionRunOutcome outcome;
     {
@@ -222,7 +223,11 @@ TEST_F(RunCommandTest, ValuesHeldWithinTheirLimitsAreNoted) {
     }
     EXPECT_EQ(outcome.errorCode, 0);
     ASSERT_FALSE(listed.isEmpty());
-    EXPECT_EQ(listed.front(), "processing window 5000 ms is outside its limits: 1000 ms is used");
+    EXPECT_EQ(listed.front(), "window 5000 ms is limited to 1000 ms");
+    const QStringList notch = listed.filter(QStringLiteral("harmonic"));
+    ASSERT_FALSE(notch.isEmpty()) << listed.join('|').toStdString();
+    EXPECT_TRUE(notch.front().contains("notch") && notch.front().contains("2000 Hz"))
+        << notch.front().toStdString();
     EXPECT_EQ(listed, outcome.notes);
     EXPECT_EQ(line(folder->read("qua_ipar.qin"), 2).substr(0, 5), " 1000");
 }

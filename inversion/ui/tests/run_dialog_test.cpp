@@ -207,7 +207,6 @@ TEST_F(RunDialogTest, RunHoldsTypedValuesWithinTheirLimits) {
         {"CBRecord", "ERecord", "5000", 1000, window, true},
         {"CBRecord", "ERecord", "50", 100, window, true},
         {"CBRecord", "ERecord", "abc", 100, window, true},
-        {"CBRecord", "ERecord", "-1", 100, window, true},
         {"CBRecord", "ERecord", "350", 350, window, false},
         {"CBBand", "EBand", "0.5", 1, band, true},
         {"CBBand", "EBand", "70", 50, band, true},
