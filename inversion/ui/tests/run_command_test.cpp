@@ -40,7 +40,7 @@ protected:
     }
 };
 
-class RunCommandTest : public InversionUiTest {
+class InversionRunTest : public InversionUiTest {
 protected:
     InversionRunOutcome runCommand() {
         hooks.redrawGraphs = [this] { ++redraws; };
@@ -56,7 +56,7 @@ protected:
     int helpCalls = 0;
 };
 
-TEST_F(RunCommandTest, FullRunFromTheDialog) {
+TEST_F(InversionRunTest, FullRunFromTheDialog) {
     writeDataSet(folder->file("site"), 12);
     writeQin(matrixPath, folder->file("site.inp"), kAutomatic);
     QStringList notesShown;
@@ -95,7 +95,7 @@ TEST_F(RunCommandTest, FullRunFromTheDialog) {
 
 // A run that ends with an error code shows its message in the error window; no results go
 // to the main window.
-TEST_F(RunCommandTest, FailedRunShowsTheErrorWindow) {
+TEST_F(InversionRunTest, FailedRunShowsTheErrorWindow) {
     // A sounding of a 100 m loop (line 3 names the size) against a matrix of a 75 m loop.
     writeDataSet(folder->file("site"), 8, 75.0);
     mrs::testing::writeText(folder->file("site.inp"), "QUARN field sounding\nSite 7\n"
@@ -128,7 +128,7 @@ TEST_F(RunCommandTest, FailedRunShowsTheErrorWindow) {
 
 // Fewer than four records: the message form, then ERROR 2 (the main window's form when it
 // lends one, else the command's own window of that text).
-TEST_F(RunCommandTest, TooFewRecordsShowsTheMessageFormThenErrorTwo) {
+TEST_F(InversionRunTest, TooFewRecordsShowsTheMessageFormThenErrorTwo) {
     writeDataSet(folder->file("site"), 3);
     writeQin(matrixPath, folder->file("site.inp"), kAutomatic);
     {
@@ -158,7 +158,7 @@ TEST_F(RunCommandTest, TooFewRecordsShowsTheMessageFormThenErrorTwo) {
 
 // Inputs that do not open stop the command before anything runs: the matrix path, B for the
 // data (both windows when both fail); "Help" reaches the main window.
-TEST_F(RunCommandTest, InputsThatDoNotOpenStopBeforeTheRun) {
+TEST_F(InversionRunTest, InputsThatDoNotOpenStopBeforeTheRun) {
     writeDataSet(folder->file("site"), 4);
     struct Row {
         std::string matrix, data;
@@ -203,7 +203,7 @@ TEST_F(RunCommandTest, InputsThatDoNotOpenStopBeforeTheRun) {
 
 // A window of 5000 ms in the parameter file runs with 1000 ms, and the notes window says so;
 // it also names the harmonic of 50 Hz that the notch treats on the signal at 2000 Hz.
-TEST_F(RunCommandTest, LimitsAndTheNotchOnTheSignalAreNoted) {
+TEST_F(InversionRunTest, LimitsAndTheNotchOnTheSignalAreNoted) {
     writeDataSet(folder->file("site"), 6);
     writeQin(matrixPath, folder->file("site.inp"),
              " 5000   0  -1.00   -1.00    -1.00    3   1  1  1  1 50.0  1 7.00e-09  3    -1.00\n");

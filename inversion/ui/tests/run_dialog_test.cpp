@@ -9,7 +9,7 @@
 namespace mrs::inversionui::test {
 namespace {
 
-class RunDialogTest : public InversionUiTest {
+class InversionDialogTest : public InversionUiTest {
 protected:
     std::unique_ptr<TRunInv> open() {
         auto d = std::make_unique<TRunInv>(session);
@@ -32,7 +32,7 @@ protected:
     InversionSession session;
 };
 
-TEST_F(RunDialogTest, FirstStartWithoutParameterFileShowsTheAutomaticDefaults) {
+TEST_F(InversionDialogTest, FirstStartWithoutParameterFileShowsTheAutomaticDefaults) {
     auto d = open();
     EXPECT_EQ(d->windowTitle(), "Inversion configuration");
     const std::pair<QLineEdit*, EditSeen> edits[] = {
@@ -61,7 +61,7 @@ TEST_F(RunDialogTest, FirstStartWithoutParameterFileShowsTheAutomaticDefaults) {
 }
 
 // A file of chosen values: each edit shows its value in its display format, editable.
-TEST_F(RunDialogTest, ParameterFileFillsEveryControl) {
+TEST_F(InversionDialogTest, ParameterFileFillsEveryControl) {
     writeQin("/data/k/loop100.mrm", "/data/s/site.inp",
              //  window mode band   tau      w      layers res fit hdr notch fn  cpA  cp    passes T1
              "  300   1  12.00   20.00    50.00   12   1  1  1  1 60.0  0 1.50e-08  1     0.00\n");
@@ -98,7 +98,7 @@ TEST_F(RunDialogTest, ParameterFileFillsEveryControl) {
 
 // Each check box switches its edit between the automatic text (grey, read-only, arrows off)
 // and the editable one (white, arrows on at the edit's value).
-TEST_F(RunDialogTest, CheckBoxesSwitchTheirEdits) {
+TEST_F(InversionDialogTest, CheckBoxesSwitchTheirEdits) {
     auto d = open();
     struct Row {
         QCheckBox* box;
@@ -141,7 +141,7 @@ TEST_F(RunDialogTest, CheckBoxesSwitchTheirEdits) {
 }
 
 // "auto" for Cp resets a typed Cp to 7e-9.
-TEST_F(RunDialogTest, AutomaticCpResetsTheValue) {
+TEST_F(InversionDialogTest, AutomaticCpResetsTheValue) {
     writeQin("c:", "c:", "   -1   0  -1.00   -1.00    -1.00   -1   1  1  1  0 50.0  0 1.50e-08  3    -1.00\n");
     auto d = open();
     EXPECT_EQ(seen(d->ECpx), (EditSeen{"1.50e-08", false}));
@@ -151,7 +151,7 @@ TEST_F(RunDialogTest, AutomaticCpResetsTheValue) {
     EXPECT_EQ(seen(d->ECpx), (EditSeen{"7.00e-09", false}));
 }
 
-TEST_F(RunDialogTest, ArrowsWriteTheirPositionAndTypingMovesThem) {
+TEST_F(InversionDialogTest, ArrowsWriteTheirPositionAndTypingMovesThem) {
     auto d = open();
     for (QCheckBox* box : {d->CBRecord, d->CBBand, d->CBTimeConst, d->CBLayers}) {
         toggle(box);
@@ -189,7 +189,7 @@ TEST_F(RunDialogTest, ArrowsWriteTheirPositionAndTypingMovesThem) {
 
 // "Run" holds the typed window, band, time constant, layers and notch band within their
 // limits (a whole number that is not a number reads as 0), and lists each change.
-TEST_F(RunDialogTest, RunHoldsTypedValuesWithinTheirLimits) {
+TEST_F(InversionDialogTest, RunHoldsTypedValuesWithinTheirLimits) {
     struct Row {
         const char* box;  // unchecked first (nullptr: always editable, the notch is switched on)
         const char* edit;
@@ -236,7 +236,7 @@ TEST_F(RunDialogTest, RunHoldsTypedValuesWithinTheirLimits) {
 }
 
 // The saved file, byte for byte, after a user's edits.
-TEST_F(RunDialogTest, RunSavesTheParameterFile) {
+TEST_F(InversionDialogTest, RunSavesTheParameterFile) {
     auto d = open();
     typeInto(d->EMatr, QStringLiteral("/k/loop.mrm"));
     typeInto(d->EData, QStringLiteral("/d/site.inp"));
@@ -272,7 +272,7 @@ TEST_F(RunDialogTest, RunSavesTheParameterFile) {
 
 // A real value that is not a number stops "Run" with the conversion message; the dialog
 // stays open and nothing is saved. "Cancel" saves nothing either.
-TEST_F(RunDialogTest, NonNumericRealValueStopsRun) {
+TEST_F(InversionDialogTest, NonNumericRealValueStopsRun) {
     const std::pair<const char*, const char*> fields[] = {
         {"CBBand", "EBand"}, {"CBTimeConst", "ETimeConst"}, {"CBRegular", "ERegular"},
         {"CBT1reg", "ET1reg"}, {"CBCperm", "ECpx"}};
@@ -305,7 +305,7 @@ TEST_F(RunDialogTest, NonNumericRealValueStopsRun) {
 
 // Browse opens in the home folder the first time, in the folder of the file's path when
 // the parameter file names one, and then in the folder of the last choice.
-TEST_F(RunDialogTest, BrowseFoldersAndChoices) {
+TEST_F(InversionDialogTest, BrowseFoldersAndChoices) {
     std::filesystem::create_directories(folder->file("kern"));
     std::filesystem::create_directories(folder->file("data/site1"));
     std::filesystem::create_directories(folder->file("data/site2"));
@@ -351,7 +351,7 @@ TEST_F(RunDialogTest, BrowseFoldersAndChoices) {
 }
 
 // The window fits its texts at small and large fonts.
-TEST_F(RunDialogTest, LayoutFitsAtSmallAndLargeFonts) {
+TEST_F(InversionDialogTest, LayoutFitsAtSmallAndLargeFonts) {
     for (int points : {8, 14}) {
         SCOPED_TRACE(points);
         mrs::ui::testing::ScopedApplicationFont font(points);

@@ -9,7 +9,7 @@
 namespace mrs::inversionui::test {
 namespace {
 
-class ViewTest : public InversionUiTest {
+class InversionViewTest : public InversionUiTest {
 protected:
     std::unique_ptr<TRunInv> open() {
         auto d = std::make_unique<TRunInv>(session, nullptr, [this] { ++helpCalls; });
@@ -41,7 +41,7 @@ protected:
     int helpCalls = 0;
 };
 
-TEST_F(ViewTest, MatrixSummaryAndDataFile) {
+TEST_F(InversionViewTest, MatrixSummaryAndDataFile) {
     writeDataSet(folder->file("site"), 4);
     writeQin(matrixPath, folder->file("site.inp"),
              "   -1   0  -1.00   -1.00    -1.00   -1   1  1  1  0 50.0  1 7.00e-09  3    -1.00\n");
@@ -68,7 +68,7 @@ TEST_F(ViewTest, MatrixSummaryAndDataFile) {
 
 // An input that does not open shows "Could not open file" with its path, and "Help" asks the
 // main window for its help.
-TEST_F(ViewTest, InputThatDoesNotOpenShowsCouldNotOpenFile) {
+TEST_F(InversionViewTest, InputThatDoesNotOpenShowsCouldNotOpenFile) {
     auto d = open();
     typeInto(d->EMatr, QString::fromStdString(folder->file("missing.mrm")));
     typeInto(d->EData, QString::fromStdString(folder->file("missing.inp")));
@@ -97,7 +97,7 @@ TEST_F(ViewTest, InputThatDoesNotOpenShowsCouldNotOpenFile) {
 
 // The blacklist editor: a double click turns "good" into "bad " and back, and "OK" writes the
 // list to B.qbl (the data path's last four characters replaced).
-TEST_F(ViewTest, BlacklistEditorTogglesRecordsAndWritesTheFile) {
+TEST_F(InversionViewTest, BlacklistEditorTogglesRecordsAndWritesTheFile) {
     const std::string qbl = folder->file("site.qbl");
     mrs::testing::writeText(qbl,
                             "qualite  record    q(A-ms)   E(nV)   T2(ms)    freq(Hz)   phase(degr)\n"
