@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -72,24 +71,29 @@ TEST(RewriteProfile, ElevenColumnLinesOfTheCurrentLayout) {
 // 100 cm, 0.3 from there down; thr is 0.0001) and the temperature and concentration columns
 // after them copied.
 std::string expectedDrainageProfile(const std::string& original) {
-    const std::regex node(R"(^\s*(\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+)(.*)$)");
     std::string out;
     std::size_t start = 0;
     for (int lineNo = 1; start < original.size(); ++lineNo) {
         const std::size_t end = original.find("\r\n", start);
         const std::string line = original.substr(start, end - start);
         start = end + 2;
-        std::smatch m;
-        if (lineNo >= 5 && lineNo <= 37) {
-            EXPECT_TRUE(std::regex_match(line, m, node)) << line;
-            const double depthCm = -std::stod(m[2]);
-            out += "  " + m[1].str() + "  " + m[2].str() + "  " +
-                   (depthCm < 100 ? "2.000000e-01" : "3.000000e-01");
-            for (int g = 4; g <= 9; ++g) out += "  " + m[g].str();
-            out += m[10].str() + "\r\n";
-        } else {
+        if (lineNo < 5 || lineNo > 37) {
             out += line + "\r\n";
+            continue;
         }
+        // The first nine fields and what follows them.
+        std::vector<std::string> fields;
+        std::size_t p = 0;
+        while (fields.size() < 9) {
+            const std::size_t from = line.find_first_not_of(' ', p);
+            p = line.find(' ', from);
+            fields.push_back(line.substr(from, p - from));
+        }
+        const double depthCm = -std::stod(fields[1]);
+        out += "  " + fields[0] + "  " + fields[1] + "  " +
+               (depthCm < 100 ? "2.000000e-01" : "3.000000e-01");
+        for (std::size_t g = 3; g < 9; ++g) out += "  " + fields[g];
+        out += line.substr(p) + "\r\n";
     }
     return out;
 }
