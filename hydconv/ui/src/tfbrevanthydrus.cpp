@@ -92,6 +92,8 @@ TFBrevantHydrus::TFBrevantHydrus(ConverterWindowOptions options, QWidget* parent
     setWindowTitle(QStringLiteral("Brevant-HYDRUS-convertor"));
 
     auto* layout = new QVBoxLayout(this);
+    // Never smaller than the controls need, whatever the screen: the chart takes the rest.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     auto* top = new QGridLayout;
     top->addWidget(buildHydrusPanel(), 0, 0);
     top->addWidget(buildBrevantPanel(), 0, 1);
@@ -114,7 +116,10 @@ TFBrevantHydrus::TFBrevantHydrus(ConverterWindowOptions options, QWidget* parent
     ProgressBar1 = named(new QProgressBar(this), "ProgressBar1");
     ProgressBar1->setVisible(false);
     layout->addWidget(ProgressBar1);
-    setMinimumSize(mrs::ui::scaledPx(this, kDesignWidth), mrs::ui::scaledPx(this, kDesignHeight));
+    // The window was drawn 371 x 550 pixels: that size grown with the font, or more when the
+    // controls need it.
+    resize(std::max(sizeHint().width(), mrs::ui::scaledPx(this, kDesignWidth)),
+           std::max(sizeHint().height(), mrs::ui::scaledPx(this, kDesignHeight)));
 
     for (auto [timer, name, handler] :
          {std::tuple{&Timer1, "Timer1", &TFBrevantHydrus::Timer1Timer},
