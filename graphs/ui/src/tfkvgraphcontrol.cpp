@@ -118,6 +118,12 @@ TFKVGraphControl::TFKVGraphControl(TFKVMainW* owner)
     enableLimitButtons();
 }
 
+void TFKVGraphControl::leave() {
+    if (tag_ == 0) return;
+    tag_ = 0;
+    owner_->controlBarDeactivated();
+}
+
 bool TFKVGraphControl::rollMode() const { return RBRoll->isChecked(); }
 
 void TFKVGraphControl::enableRollButtons() {
@@ -137,8 +143,7 @@ bool TFKVGraphControl::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) {
         tag_ = 1;
     } else if (e->type() == QEvent::WindowDeactivate) {
-        tag_ = 0;
-        owner_->controlBarDeactivated();
+        leave();
     }
     return QWidget::event(e);
 }

@@ -387,6 +387,7 @@ void TFKVMainW::redrawAllWindows() {
 
 void TFKVMainW::graphActivated(int number) {
     if (closing_ || !graphWindow(number) || number > windowCount()) return;
+    if (controlBar_) controlBar_->leave();
     model_.layout.currentWindow = number;
     restoreWindowLimits(model_, number);
     model_.layout.currentKind = model_.slot(number).kind;

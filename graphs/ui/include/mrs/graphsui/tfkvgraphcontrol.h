@@ -20,6 +20,11 @@ public:
     explicit TFKVGraphControl(TFKVMainW* owner);
 
     int tag() const { return tag_; }
+    // The focus leaves the bar: the current window takes the "Auto" box as its auto flag.
+    // Called before another window of the program becomes current (the platform tells the
+    // bar only after the other window has been activated), and again, to no effect, when
+    // the platform's deactivation arrives.
+    void leave();
     bool rollMode() const;
     // The twelve limit buttons follow the "Auto" box: disabled while it is checked.
     void enableLimitButtons();
