@@ -1,6 +1,7 @@
 // Takes the pictures of the windows shown in the documentation: the main window, the loop
 // dialog with a figure-eight, the frequency-shift dialog with a drawn table and the run
-// window in the middle of a run. Usage: mrskernel_screens OUTPUT_FOLDER
+// window in the middle of a run, once at a 9 pt application font (NAME.png) and once at the
+// 11 pt most desktops use (NAME_11pt.png). Usage: mrskernel_screens OUTPUT_FOLDER [small]
 #include <cstdio>
 #include <filesystem>
 
@@ -13,6 +14,7 @@
 #include "mrs/locale_guard.h"
 #include "mrs/ui/err_window.h"
 #include "mrs/ui/open_file_window.h"
+#include "mrs/ui/testing/layout_checks.h"
 #include "mrs/ui/timed_window.h"
 #include "mrs/ui/warning_window.h"
 #include "tffreaqshift.h"
@@ -31,20 +33,10 @@ bool save(QWidget* w, const std::string& path) {
     return ok;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: mrskernel_screens OUTPUT_FOLDER [small]\n");
-        return 2;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    const std::string out = std::filesystem::absolute(argv[1]).string();
-    std::filesystem::create_directories(out);
-    QApplication app(argc, argv);
-    mrs::useCNumericLocale();
-    QApplication::setApplicationName(QStringLiteral("mrskernel"));
-    TestFolder folder("screens");
+// The four windows at one application font; suffix goes before ".png".
+bool takeWindows(const std::string& out, double pointSize, const std::string& suffix) {
+    mrs::ui::testing::ScopedApplicationFont font(pointSize);
+    TestFolder folder("screens" + suffix);
     bool ok = true;
 
     // The main window with the example job and its loop drawn.
@@ -66,7 +58,7 @@ int main(int argc, char** argv) {
         window.show();
         ok = QTest::qWaitFor([&] { return start.done(); }, 10000) && ok;
     }
-    ok = save(&window, out + "/mrskernel_main.png") && ok;
+    ok = save(&window, out + "/mrskernel_main" + suffix + ".png") && ok;
 
     // The loop dialog with a figure-eight at azimuth 30.
     {
@@ -77,7 +69,7 @@ int main(int argc, char** argv) {
         TFLoops loops(eight, LoopSpec{}, LoopOutline{}, dialogJob, suspended);
         loops.show();
         ok = QTest::qWaitFor([&] { return loops.initialised(); }, 10000) && ok;
-        ok = save(&loops, out + "/mrskernel_loops.png") && ok;
+        ok = save(&loops, out + "/mrskernel_loops" + suffix + ".png") && ok;
     }
 
     // The frequency-shift dialog with its table drawn.
@@ -88,7 +80,7 @@ int main(int argc, char** argv) {
         shift.show();
         ok = QTest::qWaitFor([&] { return shift.initialised(); }, 10000) && ok;
         QTest::mouseClick(shift.BDraw, Qt::LeftButton);
-        ok = save(&shift, out + "/mrskernel_frequency_shift.png") && ok;
+        ok = save(&shift, out + "/mrskernel_frequency_shift" + suffix + ".png") && ok;
     }
 
     // The run window in the middle of a full run (51 depths).
@@ -98,7 +90,7 @@ int main(int argc, char** argv) {
             auto* run = qobject_cast<TFRunComputing*>(QApplication::activeModalWidget());
             if (grabbed || !run || run->fieldAdvances() < 30) return;
             grabbed = true;
-            ok = save(run, out + "/mrskernel_run.png") && ok;
+            ok = save(run, out + "/mrskernel_run" + suffix + ".png") && ok;
             (void)n;
         };
         ModalScript run;
@@ -106,9 +98,28 @@ int main(int argc, char** argv) {
         QTest::mouseClick(window.BRun, Qt::LeftButton);
         ok = grabbed && ok;
     }
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: mrskernel_screens OUTPUT_FOLDER [small]\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::string out = std::filesystem::absolute(argv[1]).string();
+    std::filesystem::create_directories(out);
+    QApplication app(argc, argv);
+    mrs::useCNumericLocale();
+    QApplication::setApplicationName(QStringLiteral("mrskernel"));
+    bool ok = takeWindows(out, 9, "");
+    ok = takeWindows(out, 11, "_11pt") && ok;
 
     // The small windows, when a second argument asks for them (not in the documentation).
     if (argc > 2) {
+        TestFolder folder("screens_small");
         mrs::ui::TFErr1 err(nullptr, QStringLiteral(
             "Tx: separation between the parts of 8 is wrong (-1000m < separation < 1000m)"));
         mrs::ui::TFWarning warning(nullptr, QString::fromStdString(folder.file("site.mrm")));
