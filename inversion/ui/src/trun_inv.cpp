@@ -53,6 +53,20 @@ QLineEdit* numberEdit(const char* name, QWidget* parent, const QStringList& wide
     return e;
 }
 
+QCheckBox* autoBox(const char* name, QWidget* parent) {
+    return named(new QCheckBox(QStringLiteral("auto"), parent), name);
+}
+
+// One value of the dialog in a row: its label (or radio button), edit, arrows (when it has
+// them) and the check box that makes it automatic.
+void addValueRow(QGridLayout* grid, int row, QWidget* label, QLineEdit* edit, UpDown* arrows,
+                 QCheckBox* automatic) {
+    grid->addWidget(label, row, 0);
+    grid->addWidget(edit, row, 1);
+    if (arrows) grid->addWidget(arrows, row, 2);
+    grid->addWidget(automatic, row, 3);
+}
+
 bool canOpenForReading(const std::string& path) {
     // Regular files only: a folder does not open, and a pipe would wait for a writer.
     std::error_code ec;
@@ -126,32 +140,22 @@ QWidget* TRunInv::buildFilePanel() {
 QWidget* TRunInv::buildProcessingPanel() {
     auto* box = named(new QGroupBox(QStringLiteral("Processing"), this), "GBProcessing");
     auto* grid = new QGridLayout(box);
-    auto* window = new QLabel(QStringLiteral("Window (ms)"), box);
     ERecord = numberEdit("ERecord", box, {QStringLiteral("1000")});
     UpDownRecord = named(new UpDown(100, 1000, 10, box), "UpDownRecord");
-    CBRecord = named(new QCheckBox(QStringLiteral("auto"), box), "CBRecord");
-    grid->addWidget(window, 0, 0);
-    grid->addWidget(ERecord, 0, 1);
-    grid->addWidget(UpDownRecord, 0, 2);
-    grid->addWidget(CBRecord, 0, 3);
+    CBRecord = autoBox("CBRecord", box);
+    addValueRow(grid, 0, new QLabel(QStringLiteral("Window (ms)"), box), ERecord, UpDownRecord, CBRecord);
 
     RBBandF = named(new QRadioButton(QStringLiteral("Bandpass (Hz)"), box), "RBBandF");
     EBand = numberEdit("EBand", box, {QStringLiteral("50.00")});
     UpDownBand = named(new UpDown(1, 50, 1, box), "UpDownBand");
-    CBBand = named(new QCheckBox(QStringLiteral("auto"), box), "CBBand");
-    grid->addWidget(RBBandF, 1, 0);
-    grid->addWidget(EBand, 1, 1);
-    grid->addWidget(UpDownBand, 1, 2);
-    grid->addWidget(CBBand, 1, 3);
+    CBBand = autoBox("CBBand", box);
+    addValueRow(grid, 1, RBBandF, EBand, UpDownBand, CBBand);
 
     RBMovW = named(new QRadioButton(QStringLiteral("RC filter (ms)"), box), "RBMovW");
     ETimeConst = numberEdit("ETimeConst", box, {QStringLiteral("50.00")});
     UpDownTimeConst = named(new UpDown(2, 50, 1, box), "UpDownTimeConst");
-    CBTimeConst = named(new QCheckBox(QStringLiteral("auto"), box), "CBTimeConst");
-    grid->addWidget(RBMovW, 2, 0);
-    grid->addWidget(ETimeConst, 2, 1);
-    grid->addWidget(UpDownTimeConst, 2, 2);
-    grid->addWidget(CBTimeConst, 2, 3);
+    CBTimeConst = autoBox("CBTimeConst", box);
+    addValueRow(grid, 2, RBMovW, ETimeConst, UpDownTimeConst, CBTimeConst);
     grid->setColumnStretch(4, 1);
     return box;
 }
@@ -193,29 +197,22 @@ QWidget* TRunInv::buildInversionPanel() {
     auto* grid = new QGridLayout(box);
     ELayers = numberEdit("ELayers", box, {QStringLiteral("auto"), QStringLiteral("40")});
     UpDownLayers = named(new UpDown(1, 40, 1, box), "UpDownLayers");
-    CBLayers = named(new QCheckBox(QStringLiteral("auto"), box), "CBLayers");
-    grid->addWidget(new QLabel(QStringLiteral("Layers"), box), 0, 0);
-    grid->addWidget(ELayers, 0, 1);
-    grid->addWidget(UpDownLayers, 0, 2);
-    grid->addWidget(CBLayers, 0, 3);
+    CBLayers = autoBox("CBLayers", box);
+    addValueRow(grid, 0, new QLabel(QStringLiteral("Layers"), box), ELayers, UpDownLayers, CBLayers);
 
     const QStringList wide{QStringLiteral("auto"), QStringLiteral("10000.000"),
                            QStringLiteral("7.00e-09")};
     ERegular = numberEdit("ERegular", box, wide);
-    CBRegular = named(new QCheckBox(QStringLiteral("auto"), box), "CBRegular");
-    grid->addWidget(new QLabel(QStringLiteral("Regularisation (w)"), box), 1, 0);
-    grid->addWidget(ERegular, 1, 1);
-    grid->addWidget(CBRegular, 1, 3);
+    CBRegular = autoBox("CBRegular", box);
+    addValueRow(grid, 1, new QLabel(QStringLiteral("Regularisation (w)"), box), ERegular, nullptr,
+                CBRegular);
     ET1reg = numberEdit("ET1reg", box, wide);
-    CBT1reg = named(new QCheckBox(QStringLiteral("auto"), box), "CBT1reg");
-    grid->addWidget(new QLabel(QStringLiteral("Regularisation (T1)"), box), 2, 0);
-    grid->addWidget(ET1reg, 2, 1);
-    grid->addWidget(CBT1reg, 2, 3);
+    CBT1reg = autoBox("CBT1reg", box);
+    addValueRow(grid, 2, new QLabel(QStringLiteral("Regularisation (T1)"), box), ET1reg, nullptr,
+                CBT1reg);
     ECpx = numberEdit("ECpx", box, wide);
-    CBCperm = named(new QCheckBox(QStringLiteral("auto"), box), "CBCperm");
-    grid->addWidget(new QLabel(QStringLiteral("Cp (permeability)"), box), 3, 0);
-    grid->addWidget(ECpx, 3, 1);
-    grid->addWidget(CBCperm, 3, 3);
+    CBCperm = autoBox("CBCperm", box);
+    addValueRow(grid, 3, new QLabel(QStringLiteral("Cp (permeability)"), box), ECpx, nullptr, CBCperm);
     grid->setRowStretch(4, 1);
     return box;
 }
@@ -295,47 +292,29 @@ void TRunInv::showParameters() {
         e->setCursorPosition(0);
     }
     showValue(ENBand, q(formatFloat(p.notchBandHz, "0.0")), false);
-    const bool cpAuto = p.cpAutomatic != 0;
-    CBCperm->setChecked(cpAuto);
-    showValue(ECpx, cpAuto ? QStringLiteral("auto") : q(formatFloat(p.cp, "0.00e+00")), cpAuto);
     (p.notchFrequencyHz == 60 ? RB60 : RB50)->setChecked(true);
     (p.notchPasses == 1 ? RBNb : RBWb)->setChecked(true);
     CBNotch->setChecked(p.notchOn);
     showNotchControls();
-
-    const bool windowAuto = p.windowMs == -1;
-    CBRecord->setChecked(windowAuto);
-    showValue(ERecord, windowAuto ? QStringLiteral("200") : q(formatFloat(p.windowMs, "0.")), windowAuto);
-    UpDownRecord->setEnabled(!windowAuto);
-    if (!windowAuto) UpDownRecord->setPosition(p.windowMs);
-
     (p.filterMode == 1 ? RBBandF : RBMovW)->setChecked(true);
-    const bool bandAuto = !(p.bandHz > 0);
-    CBBand->setChecked(bandAuto);
-    showValue(EBand, bandAuto ? QStringLiteral("10") : q(formatFloat(p.bandHz, "0.")), bandAuto);
-    UpDownBand->setEnabled(!bandAuto);
-    if (!bandAuto) UpDownBand->setPosition(truncToInt(p.bandHz));
 
-    const bool tauAuto = !(p.timeConstantMs > 0);
-    CBTimeConst->setChecked(tauAuto);
-    showValue(ETimeConst, tauAuto ? QStringLiteral("15") : q(formatFloat(p.timeConstantMs, "0.")),
-              tauAuto);
-    UpDownTimeConst->setEnabled(!tauAuto);
-    if (!tauAuto) UpDownTimeConst->setPosition(truncToInt(p.timeConstantMs));
-
-    const bool wAuto = !(p.regularizationW >= 0);
-    CBRegular->setChecked(wAuto);
-    showValue(ERegular, wAuto ? QStringLiteral("auto") : q(formatFloat(p.regularizationW, "0.0")), wAuto);
-    const bool t1Auto = !(p.regularizationT1 >= 0);
-    CBT1reg->setChecked(t1Auto);
-    showValue(ET1reg, t1Auto ? QStringLiteral("auto") : q(formatFloat(p.regularizationT1, "0.000")),
-              t1Auto);
-
-    const bool layersAuto = !(p.layers >= 1);
-    CBLayers->setChecked(layersAuto);
-    showValue(ELayers, layersAuto ? QStringLiteral("auto") : q(formatFloat(p.layers, "0.")), layersAuto);
-    UpDownLayers->setEnabled(!layersAuto);
-    if (!layersAuto) UpDownLayers->setPosition(p.layers);
+    // Each value: automatic (its box checked, the automatic text) or the value in its format.
+    auto show = [](QCheckBox* box, QLineEdit* edit, UpDown* arrows, bool automatic,
+                   const char* automaticText, double value, const char* format) {
+        box->setChecked(automatic);
+        showValue(edit, automatic ? QString::fromLatin1(automaticText) : q(formatFloat(value, format)),
+                  automatic);
+        if (!arrows) return;
+        arrows->setEnabled(!automatic);
+        if (!automatic) arrows->setPosition(truncToInt(value));
+    };
+    show(CBRecord, ERecord, UpDownRecord, p.windowMs == -1, "200", p.windowMs, "0.");
+    show(CBBand, EBand, UpDownBand, !(p.bandHz > 0), "10", p.bandHz, "0.");
+    show(CBTimeConst, ETimeConst, UpDownTimeConst, !(p.timeConstantMs > 0), "15", p.timeConstantMs, "0.");
+    show(CBRegular, ERegular, nullptr, !(p.regularizationW >= 0), "auto", p.regularizationW, "0.0");
+    show(CBT1reg, ET1reg, nullptr, !(p.regularizationT1 >= 0), "auto", p.regularizationT1, "0.000");
+    show(CBLayers, ELayers, UpDownLayers, !(p.layers >= 1), "auto", p.layers, "0.");
+    show(CBCperm, ECpx, nullptr, p.cpAutomatic != 0, "auto", p.cp, "0.00e+00");
     showViewCaption();
 }
 
