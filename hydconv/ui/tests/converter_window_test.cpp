@@ -47,6 +47,26 @@ TEST_F(ConverterTest, ExportAndResultsMatchTheCommand) {
     }
     EXPECT_FALSE(window->ProgressBar1->isVisible());
     EXPECT_DOUBLE_EQ(window->noiseNv(), 2.0);
+    // Once more: "Cancel" in "Add Noise" keeps the accepted 2 nV; the index dialog cancelled
+    // shows the folder of the last index and nothing is written.
+    {
+        std::vector<std::string> shown;
+        ModalScript s;
+        s.then("TFHydWarning", answerWith("BOK", nullptr))
+            .then("FileDialog", chooseFile(matrix))
+            .then("TFAddNoise", [](QWidget* w) {
+                auto* d = static_cast<TFAddNoise*>(w);
+                typeInto(d->ENoise, QStringLiteral("9"));
+                QTest::mouseClick(d->BCancel, Qt::LeftButton);
+                return true;
+            })
+            .then("FileDialog", mrs::ui::testing::cancelDialog())
+            .then("TFHydOpenFile", answerWith("BOK", &shown));
+        QTest::mouseClick(window->BMakeHydBrv, Qt::LeftButton);
+        EXPECT_FALSE(window->busy());
+        EXPECT_EQ(shown, std::vector<std::string>{folder->file("gui")});
+    }
+    EXPECT_DOUBLE_EQ(window->noiseNv(), 2.0);
 
     // The command with the same seed and noise writes the same tree and index.
     const std::string cliIndex = folder->file("cli/series.bhm");

@@ -183,5 +183,28 @@ TEST_F(ConverterTest, SettingsRoundTrip) {
     EXPECT_TRUE(window->RB12Mod->isChecked());  // the rest of the file is kept
 }
 
+TEST(ConverterExit, ThanksAndSavesTheConfiguration) {
+    TestFolder folder("exit");
+    ConverterWindowOptions options;
+    options.exitWindowMs = 50;
+    TFBrevantHydrus window(options);
+    window.show();
+    std::string caption, text;
+    {
+        ModalScript s;
+        s.then("TimedWindow", [&](QWidget* w) {
+            caption = w->windowTitle().toStdString();
+            auto* line = w->findChild<QLabel*>(QStringLiteral("LText1"));
+            text = line ? line->text().toStdString() : "<none>";
+            return true;  // it closes itself
+        });
+        typeInto(window.EZbot, QStringLiteral("7.5"));
+        window.close();
+    }
+    EXPECT_EQ(caption, "Quit Brevant");
+    EXPECT_EQ(text, "Thank you for using BREVANT");
+    EXPECT_EQ(line(folder.read("Brv_HYD_conv.cnf"), 5).substr(0, 32), " 0   6.60  1  0  0   0.00   7.50");
+}
+
 }  // namespace
 }  // namespace mrs::hyd::ui::test
