@@ -275,7 +275,7 @@ TEST_F(InversionDialogTest, RunSavesTheParameterFile) {
 TEST_F(InversionDialogTest, NonNumericRealValueStopsRun) {
     const std::pair<const char*, const char*> fields[] = {
         {"CBBand", "EBand"}, {"CBTimeConst", "ETimeConst"}, {"CBRegular", "ERegular"},
-        {"CBT1reg", "ET1reg"}, {"CBCperm", "ECpx"}};
+        {"CBT1reg", "ET1reg"}, {"CBCperm", "ECpx"}, {"CBNotch", "ENBand"}};
     for (const auto& [box, edit] : fields) {
         SCOPED_TRACE(edit);
         auto d = open();
@@ -313,15 +313,21 @@ TEST_F(InversionDialogTest, BrowseFoldersAndChoices) {
     mrs::testing::writeText(folder->file("data/site1/a.inp"), "a\n");
     mrs::testing::writeText(folder->file("data/site2/b.inp"), "b\n");
     std::string opened;
+    QStringList filters;
     {
         auto d = open();
         ModalScript s;
-        s.then("FileDialog", chooseFile(folder->file("kern/loop.mrm"), &opened));
+        s.then("FileDialog", [&filters](QWidget* w) {
+                 filters = static_cast<QFileDialog*>(w)->nameFilters();
+                 return true;
+             })
+            .then("FileDialog", chooseFile(folder->file("kern/loop.mrm"), &opened));
         QTest::mouseClick(d->BMatrBrowse, Qt::LeftButton);
         EXPECT_TRUE(s.done());
         EXPECT_EQ(opened, folder->path());
         EXPECT_EQ(d->EMatr->text().toStdString(), folder->file("kern/loop.mrm"));
         EXPECT_EQ(d->EMatr->toolTip(), d->EMatr->text());
+        EXPECT_EQ(filters, (QStringList{"QUARN matrix files (*.mrm *.mat)", "All files (*.*)"}));
     }
     writeQin(folder->file("kern/loop.mrm"), folder->file("data/site1/a.inp"),
              "   -1   0  -1.00   -1.00    -1.00   -1   1  1  1  0 50.0  1 7.00e-09  3    -1.00\n");
@@ -329,10 +335,15 @@ TEST_F(InversionDialogTest, BrowseFoldersAndChoices) {
     auto d = open();
     {
         ModalScript s;
-        s.then("FileDialog", chooseFile(folder->file("data/site2/b.inp"), &opened));
+        s.then("FileDialog", [&filters](QWidget* w) {
+                 filters = static_cast<QFileDialog*>(w)->nameFilters();
+                 return true;
+             })
+            .then("FileDialog", chooseFile(folder->file("data/site2/b.inp"), &opened));
         QTest::mouseClick(d->BDataBrowse, Qt::LeftButton);
     }
     EXPECT_EQ(opened, folder->file("data/site1"));
+    EXPECT_EQ(filters, (QStringList{"QUARN data files (*.inp)", "All files (*.*)"}));
     EXPECT_EQ(d->EData->text().toStdString(), folder->file("data/site2/b.inp"));
     {
         ModalScript s;
