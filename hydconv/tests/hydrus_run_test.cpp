@@ -293,15 +293,17 @@ TEST(Selector, MarkersAndMaterials) {
 
     Outcome outcome = readSelector("LUnit\ncm\n", run);
     EXPECT_EQ(outcome.code, 2);
-    EXPECT_EQ(outcome.message, "Cannot recognize format of the file SELECTOR.IN (no \"NMat\" line)");
+    EXPECT_EQ(outcome.message, "Cannot recognize format of the file SELECTOR.IN (line 2: no "
+                               "\"NMat\" line and its count)");
     outcome = readSelector("NMat\n 1\n", run);
-    EXPECT_EQ(outcome.message, "Cannot recognize format of the file SELECTOR.IN (no \"thr\" line)");
+    EXPECT_EQ(outcome.message, "Cannot recognize format of the file SELECTOR.IN (line 2: no "
+                               "\"thr\" line after it)");
     outcome = readSelector("NMat\n 101\n thr\n", run);
     EXPECT_EQ(outcome.message, "Number of materials must be <= 100");
     outcome = readSelector("NMat\n 3\n thr\n 0 .3 .1 2 1 .5\n", run);
     EXPECT_EQ(outcome.message,
-              "Cannot recognize format of the file SELECTOR.IN (the material table ends after 1 "
-              "of 3 materials)");
+              "Cannot recognize format of the file SELECTOR.IN (line 4: the material table ends "
+              "after 1 of 3 materials)");
 }
 
 // What the third column of PROFILE.DAT holds, from the flag under "InitCond" (or "lInitW").

@@ -109,23 +109,32 @@ Outcome readSelector(const std::string& text, HydrusRun& run) {
     readInitialCondition(text, run);
     TokenReader reader(text);
     std::string line;
+    std::size_t lineNo = 0;
+    auto readLine = [&] {
+        if (!reader.readLine(line)) return false;
+        ++lineNo;
+        return true;
+    };
     bool found = false;
-    while (!found && reader.readLine(line)) found = firstToken(line) == "NMat";
-    if (!found || !reader.readLine(line)) {
-        return Outcome::error(std::string(kSelectorFormat) + " (no \"NMat\" line)");
+    while (!found && readLine()) found = firstToken(line) == "NMat";
+    if (!found || !readLine()) {
+        return Outcome::error(atLine(kSelectorFormat, lineNo, "no \"NMat\" line and its count"));
     }
     const long count = toLong(firstToken(line));
     if (count < 0 || count > kMaxMaterials) {
         return Outcome::error("Number of materials must be <= " + std::to_string(kMaxMaterials));
     }
     found = false;
-    while (!found && reader.readLine(line)) found = firstToken(line) == "thr";
-    if (!found) return Outcome::error(std::string(kSelectorFormat) + " (no \"thr\" line)");
+    const std::size_t countLine = lineNo;
+    while (!found && readLine()) found = firstToken(line) == "thr";
+    if (!found) {
+        return Outcome::error(atLine(kSelectorFormat, countLine, "no \"thr\" line after it"));
+    }
     for (long m = 0; m < count; ++m) {
-        if (!reader.readLine(line)) {
-            return Outcome::error(std::string(kSelectorFormat) + " (the material table ends after " +
-                                  std::to_string(m) + " of " + std::to_string(count) +
-                                  " materials)");
+        if (!readLine()) {
+            return Outcome::error(atLine(kSelectorFormat, lineNo,
+                                         "the material table ends after " + std::to_string(m) +
+                                             " of " + std::to_string(count) + " materials"));
         }
         std::string t[6];
         splitTokens(line, t, 6);
