@@ -1,7 +1,6 @@
 // The small windows of a run show their texts whole at small and large fonts: the error
 // window with its longest message, "Could not open file" with a long path, the progress
 // window and the notes.
-
 #include <QApplication>
 
 #include "inversion_ui_fixture.h"
