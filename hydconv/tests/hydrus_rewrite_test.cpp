@@ -160,6 +160,18 @@ TEST(RewriteProfile, Refusals) {
         EXPECT_EQ(*readWholeFile(path), c.text);  // left as it was
     }
     EXPECT_EQ(rewriteProfile(folder + "/none.dat", twoLayers(0.3, 0.3), 1, materials), 1);
+    // A read-only file (no write bit for its owner, which holds for root too) is not written.
+    const std::string readOnly = folder + "/PROFILE.DAT";
+    const std::string good = "Pcp_File_Version=4\n0\n1 0 0 0 x\n1 0.0 0.3 1 1 0 1 1 1\n";
+    ASSERT_TRUE(writeFileAtomic(readOnly, good));
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::others_read);
+    std::string why;
+    EXPECT_EQ(rewriteProfile(readOnly, twoLayers(0.3, 0.3), 1, materials, &why), 2);
+    EXPECT_EQ(why, readOnly + ": the file is read-only");
+    EXPECT_EQ(*readWholeFile(readOnly), good);
+    EXPECT_EQ(fs::status(readOnly).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::others_read);
+    fs::permissions(readOnly, fs::perms::owner_write, fs::perm_options::add);
     // A folder that cannot take the new file.
     const std::string locked = folder + "/locked";
     fs::create_directories(locked);
