@@ -2,7 +2,10 @@
 // boxes and arrows, the values "Run" takes and saves, and what it refuses.
 #include <QApplication>
 
+#include <sys/stat.h>
+
 #include "inversion_ui_fixture.h"
+#include "mrs/inversionui/tf_op_file1.h"
 #include "mrs/paths.h"
 #include "mrs/ui/testing/layout_checks.h"
 
@@ -328,6 +331,23 @@ TEST_F(InversionDialogTest, BrowseFoldersAndChoices) {
         EXPECT_EQ(d->EMatr->text().toStdString(), folder->file("kern/loop.mrm"));
         EXPECT_EQ(d->EMatr->toolTip(), d->EMatr->text());
         EXPECT_EQ(filters, (QStringList{"QUARN matrix files (*.mrm *.mat)", "All files (*.*)"}));
+
+        // A chosen file that does not open (a pipe here: it would wait for a writer) leaves
+        // the path and says so.
+        const std::string pipe = folder->file("kern/pipe.mrm");
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        QString shown;
+        ModalScript s2;
+        s2.then("FileDialog", chooseFile(pipe))
+            .then("TFOpFile1", [&shown](QWidget* w) {
+                shown = static_cast<TFOpFile1*>(w)->EMessage->text();
+                QTest::mouseClick(static_cast<TFOpFile1*>(w)->BOK, Qt::LeftButton);
+                return true;
+            });
+        QTest::mouseClick(d->BMatrBrowse, Qt::LeftButton);
+        EXPECT_TRUE(s2.done());
+        EXPECT_EQ(shown.toStdString(), pipe);
+        EXPECT_EQ(d->EMatr->text().toStdString(), folder->file("kern/loop.mrm"));
     }
     writeQin(folder->file("kern/loop.mrm"), folder->file("data/site1/a.inp"),
              "   -1   0  -1.00   -1.00    -1.00   -1   1  1  1  0 50.0  1 7.00e-09  3    -1.00\n");
