@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTableView>
@@ -61,7 +63,23 @@ int chromeWidth(const QWidget* widget) {
     }
     if (auto* label = qobject_cast<const QLabel*>(widget)) {
         const QMargins m = label->contentsMargins();
-        return m.left() + m.right() + 2 * label->margin() + 2 * label->frameWidth() + 1;
+        // A framed label indents its text by half an 'x' unless told otherwise.
+        int indent = label->indent();
+        if (indent < 0) indent = label->frameWidth() > 0 ? label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 : 0;
+        return m.left() + m.right() + 2 * label->margin() + 2 * label->frameWidth() + indent + 1;
+    }
+    if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget)) {
+        // The indicator and its spacing, as the style lays out the text beside it.
+        auto* button = static_cast<const QAbstractButton*>(widget);
+        QStyleOptionButton opt;
+        opt.initFrom(button);
+        opt.text = button->text();
+        opt.icon = button->icon();
+        opt.iconSize = button->iconSize();
+        opt.rect = QRect(0, 0, 400, button->sizeHint().height());
+        const bool check = qobject_cast<const QCheckBox*>(widget) != nullptr;
+        const QRect text = style->subElementRect(check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &opt, button);
+        return 400 - text.width() + 2;
     }
     if (qobject_cast<const QPushButton*>(widget)) {
         const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, widget);

@@ -4,7 +4,10 @@
 #include <functional>
 #include <memory>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -40,6 +43,13 @@ TEST_P(FontFit, FittedControlsShowTheirWidestText) {
              return s;
          }, true},
         {"button", [](QWidget* p) { return new QPushButton(QStringLiteral("Scale auto"), p); }, false},
+        {"check box", [](QWidget* p) { return new QCheckBox(QStringLiteral("Frequency shift"), p); }, false},
+        {"radio button", [](QWidget* p) { return new QRadioButton(QStringLiteral("South"), p); }, false},
+        {"framed label", [](QWidget* p) {
+             auto* l = new QLabel(QStringLiteral("Max. pulse mom. (A-ms)"), p);
+             l->setFrameShape(QFrame::Box);
+             return l;
+         }, false},
         {"combo", [](QWidget* p) {
              auto* c = new QComboBox(p);
              c->addItems({QStringLiteral("circular (type 1)"), QStringLiteral("eight square (type 4)")});
@@ -57,8 +67,10 @@ TEST_P(FontFit, FittedControlsShowTheirWidestText) {
         QStringList texts = {text};
         if (auto* c = qobject_cast<QComboBox*>(w)) {
             texts = {c->itemText(0), c->itemText(1)};
-        } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
             texts = {b->text()};
+        } else if (auto* l = qobject_cast<QLabel*>(w)) {
+            texts = {l->text()};
         } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
             texts = {spin->text()};
         }
