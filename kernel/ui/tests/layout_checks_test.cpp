@@ -59,6 +59,9 @@ TEST(LayoutChecks, TextsNarrowerThanTheirControlsAreFound) {
     for (const char* control : {"EMaxPulse", "LCut", "BScale", "GBCut"}) {
         EXPECT_TRUE(mentions(problems, control)) << control;
     }
+    const std::vector<std::string> skipped = textFitProblems(&window, {QStringLiteral("EMaxPulse")});
+    EXPECT_FALSE(mentions(skipped, "EMaxPulse"));
+    EXPECT_TRUE(mentions(skipped, "LCut"));
 }
 
 // The three faults of a grid: a cell, a bold heading, and a column pushed out of view by a

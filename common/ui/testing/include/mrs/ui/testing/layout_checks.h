@@ -49,6 +49,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSizeGrip>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
@@ -379,12 +380,15 @@ inline void checkGrid(std::vector<std::string>& out, const QTableView* grid) {
 
 }  // namespace layout_detail
 
-// Every control under root that does not show its text whole.
-inline std::vector<std::string> textFitProblems(const QWidget* root) {
+// Every control under root that does not show its text whole. skipText: object names of
+// controls whose text is not checked (an edit that shows a file path of any length and keeps
+// the whole path in its hint); they are still checked for overlaps and their place.
+inline std::vector<std::string> textFitProblems(const QWidget* root, const QStringList& skipText = {}) {
     using namespace layout_detail;
     const std::vector<const QWidget*> controls = controlsOf(root);
     std::vector<std::string> out;
     for (const QWidget* w : controls) {
+        if (!w->objectName().isEmpty() && skipText.contains(w->objectName())) continue;
         if (auto* edit = qobject_cast<const QLineEdit*>(w)) checkLineEdit(out, edit);
         else if (auto* label = qobject_cast<const QLabel*>(w)) checkLabel(out, label);
         else if (auto* button = qobject_cast<const QAbstractButton*>(w)) checkButton(out, button);
@@ -456,16 +460,16 @@ inline std::vector<std::string> containmentProblems(const QWidget* root) {
 }
 
 // All three checks.
-inline std::vector<std::string> layoutProblems(const QWidget* root) {
-    std::vector<std::string> all = textFitProblems(root);
+inline std::vector<std::string> layoutProblems(const QWidget* root, const QStringList& skipText = {}) {
+    std::vector<std::string> all = textFitProblems(root, skipText);
     for (auto&& p : overlapProblems(root)) all.push_back(std::move(p));
     for (auto&& p : containmentProblems(root)) all.push_back(std::move(p));
     return all;
 }
 
 // For EXPECT_TRUE(layoutFits(&window)): fails with every problem found, one per line.
-inline ::testing::AssertionResult layoutFits(const QWidget* root) {
-    const std::vector<std::string> problems = layoutProblems(root);
+inline ::testing::AssertionResult layoutFits(const QWidget* root, const QStringList& skipText = {}) {
+    const std::vector<std::string> problems = layoutProblems(root, skipText);
     if (problems.empty()) return ::testing::AssertionSuccess();
     ::testing::AssertionResult failure = ::testing::AssertionFailure();
     failure << layout_detail::nameOf(root) << " at " << QApplication::font().pointSizeF() << " pt:";
