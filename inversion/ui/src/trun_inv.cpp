@@ -1,6 +1,7 @@
 #include "mrs/inversionui/trun_inv.h"
 
-#include <cmath>
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
@@ -376,8 +377,11 @@ bool TRunInv::takeControls(inversion::RunParameters& p) {
         out = *v;
         return true;
     };
-    // Whole numbers are read as text-to-integer: a text that is not a number gives 0.
-    auto whole = [](const QLineEdit* edit) { return static_cast<int>(toLong(s(edit))); };
+    // Whole numbers are read as text-to-integer: a text that is not a number gives 0, one
+    // beyond the integer range the range's end.
+    auto whole = [](const QLineEdit* edit) {
+        return static_cast<int>(std::clamp<long>(toLong(s(edit)), INT_MIN, INT_MAX));
+    };
 
     p.windowMs = CBRecord->isChecked() ? -1 : whole(ERecord);
     p.filterMode = RBBandF->isChecked() ? 1 : 0;

@@ -211,6 +211,7 @@ TEST_F(InversionDialogTest, RunHoldsTypedValuesWithinTheirLimits) {
         {"CBRecord", "ERecord", "50", 100, window, true},
         {"CBRecord", "ERecord", "abc", 100, window, true},
         {"CBRecord", "ERecord", "350", 350, window, false},
+        {"CBLayers", "ELayers", "4294967295", 40, layers, true},  // not -1 (automatic) by wrapping
         {"CBBand", "EBand", "0.5", 1, band, true},
         {"CBBand", "EBand", "70", 50, band, true},
         {"CBBand", "EBand", "7.5", 7.5, band, false},
