@@ -107,7 +107,7 @@ TEST_F(GraphWindowTest, ZoomFrameAndEdgeScrolling) {
     autoOff(1);
     typeLimits("0", "200", "0", "1000");
     PaintBox* box = graph(1)->PBGraph1;
-    QTRY_VERIFY(!box->needsDrawing());
+    EXPECT_EVENTUALLY(!box->needsDrawing());
     const GraphKind& k = model().kind(5);
     const int left = static_cast<int>(k.plotLeft) + 1, top = static_cast<int>(k.plotTop) + 1;
     ASSERT_GT(k.plotRight - k.plotLeft, 150);
@@ -144,7 +144,7 @@ TEST_F(GraphWindowTest, ZoomFrameAndEdgeScrolling) {
     QTest::mouseMove(box, QPoint(left - 5, top + 50));
     EXPECT_EQ(box->cursor().shape(), Qt::SizeHorCursor);
     EXPECT_TRUE(graph(1)->Timer2->isActive());
-    QTRY_VERIFY(view().xmin < -6);  // at least three steps of 2
+    EXPECT_EVENTUALLY(view().xmin < -6);  // at least three steps of 2
     const float xmin = view().xmin;
     EXPECT_FLOAT_EQ(view().xmax - view().xmin, 200);
     QTest::mouseMove(box, QPoint(left + 50, top + 50));
@@ -181,7 +181,7 @@ TEST_F(GraphWindowTest, RollModeTogglesMembersAndStepsThroughThem) {
     // Default roll 3, 4, 5, 6, 7, 8, 12, 21 .. 26, and now 1.
     QTest::mouseClick(bar()->BRollLeft, Qt::LeftButton);  // ">>"
     EXPECT_EQ(model().slot(1).kind, 6);
-    QTRY_COMPARE(graph(1)->windowTitle(), QStringLiteral("FID1: freq(q)"));
+    EXPECT_EVENTUALLY(graph(1)->windowTitle() == QStringLiteral("FID1: freq(q)"));
     QTest::mouseClick(bar()->BRollRight, Qt::LeftButton);  // "<<"
     QTest::mouseClick(bar()->BRollRight, Qt::LeftButton);
     QTest::mouseClick(bar()->BRollRight, Qt::LeftButton);

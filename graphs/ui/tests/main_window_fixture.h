@@ -14,6 +14,11 @@
 #include "mrs/graphsui/tfkvmainw.h"
 #include "mrs/ui/testing/modal_script.h"
 
+// Waits (up to 5 s, events running) until the condition holds; a GoogleTest failure naming
+// it otherwise. (QtTest's own waiting macros report to QtTest, which these tests do not run.)
+#define EXPECT_EVENTUALLY(condition) \
+    EXPECT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(condition); }, 5000)) << #condition
+
 namespace mrs::graphsui::test {
 
 using mrs::ui::testing::ModalScript;

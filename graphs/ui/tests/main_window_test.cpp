@@ -42,7 +42,7 @@ TEST_F(MainWindowTest, StartsWithTheDefaultConfigurationOnA1024By768Screen) {
     }
     EXPECT_FALSE(window->GRF[7]->isVisible());
     // Each window shows its kind's title once drawn; so does its focus-menu entry.
-    QTRY_COMPARE(graph(4)->windowTitle(), QStringLiteral("QUARN inversion"));
+    EXPECT_EVENTUALLY(graph(4)->windowTitle() == QStringLiteral("QUARN inversion"));
     EXPECT_EQ(window->GRF[4]->text(), "QUARN inversion");
     ASSERT_NE(bar(), nullptr);
     EXPECT_EQ(model().layout.controlBarState, kBarFromLayout);
@@ -98,7 +98,7 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsShortcutAndSeparators) {
 TEST_F(MainWindowTest, ShortcutsReachTheirCommands) {
     start("shortcuts");
     window->activateWindow();
-    QTRY_VERIFY(QApplication::activeWindow() == window.get());
+    EXPECT_EVENTUALLY(QApplication::activeWindow() == window.get());
     // Ctrl+O opens the print options; Ctrl+N and Ctrl+Alt+N the loaders' open dialogs;
     // Ctrl+S and Ctrl+Alt+S the picture dialog; Ctrl+P the print dialog, cancelled.
     struct Row {
@@ -117,25 +117,25 @@ TEST_F(MainWindowTest, ShortcutsReachTheirCommands) {
         ModalScript s;
         s.then(r.window, mrs::ui::testing::cancelDialog());
         QTest::keySequence(window.get(), r.keys);
-        QTRY_VERIFY(s.done());
+        EXPECT_EVENTUALLY(s.done());
     }
     {
         ASSERT_TRUE(activateMain());
         ModalScript s;
         s.then("PrintDialog", mrs::ui::testing::cancelDialog()).click("TFNoPrint", "BOKpr");
         QTest::keySequence(window.get(), QKeySequence("Ctrl+P"));
-        QTRY_VERIFY(s.done());
+        EXPECT_EVENTUALLY(s.done());
         EXPECT_EQ(s.seen(), (std::vector<std::string>{"PrintDialog", "TFNoPrint"}));
     }
     // F4 focuses the control bar, F3 the main window again, from the bar too.
     ASSERT_TRUE(activateMain());
     QTest::keyClick(window.get(), Qt::Key_F4);
-    QTRY_VERIFY(QApplication::activeWindow() == bar());
+    EXPECT_EVENTUALLY(QApplication::activeWindow() == bar());
     QTest::keyClick(bar(), Qt::Key_F3);
-    QTRY_VERIFY(QApplication::activeWindow() == window.get());
+    EXPECT_EVENTUALLY(QApplication::activeWindow() == window.get());
     // F10 closes the main window.
     QTest::keyClick(window.get(), Qt::Key_F10);
-    QTRY_VERIFY(!window->isVisible());
+    EXPECT_EVENTUALLY(!window->isVisible());
     EXPECT_EQ(graph(1), nullptr);
 }
 
@@ -172,7 +172,7 @@ TEST_F(MainWindowTest, ClosingAWindowRenumbersTheLastOne) {
     while (window->windowCount() < 20) trigger("NewGraph");
     trigger("NewGraph");
     EXPECT_EQ(window->windowCount(), 20);
-    QTRY_COMPARE(graph(20)->windowTitle(), QStringLiteral("FID1: X,Y(t)"));  // kind 0 in a new window
+    EXPECT_EVENTUALLY(graph(20)->windowTitle() == QStringLiteral("FID1: X,Y(t)"));  // kind 0 in a new window
 
     trigger("CascadeGraph");  // windows n down to 1 at (v - 40, v, 450, 450), v from 60 by 25
     EXPECT_EQ(graph(20)->geometry(), QRect(20, 60, 450, 450));
@@ -217,7 +217,7 @@ TEST_F(MainWindowTest, ConfigurationSavedAndLoadedThroughTheMenus) {
     ASSERT_EQ(window->windowCount(), 5);
     EXPECT_EQ(graph(3)->geometry(), QRect(40, 50, 300, 200));
     EXPECT_EQ(model().slot(2).kind, 19);
-    QTRY_COMPARE(graph(2)->windowTitle(), QStringLiteral("FID1: w(z)"));
+    EXPECT_EVENTUALLY(graph(2)->windowTitle() == QStringLiteral("FID1: w(z)"));
     EXPECT_NE(bar(), nullptr);  // the file says the bar was open
 
     // "load configuration" reads the default file; a new start reads it too.
