@@ -4,7 +4,11 @@
 #include <QProgressBar>
 
 #include "main_window_fixture.h"
+#include "mrs/ui/err_window.h"
+#include "mrs/ui/open_file_window.h"
 #include "mrs/ui/testing/layout_checks.h"
+#include "mrs/ui/timed_window.h"
+#include "mrs/ui/warning_window.h"
 #include "tfruncomputing.h"
 
 namespace mrs::kernel::ui::test {
@@ -81,6 +85,24 @@ TEST_P(WindowFit, RunWindow) {
     // The second run of these tests is at 200 % scaling: make sure it took effect.
     if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
         EXPECT_DOUBLE_EQ(run.devicePixelRatioF(), qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    }
+}
+
+// The shared message windows with the longest message of the program and a long file name.
+TEST_P(WindowFit, MessageWindows) {
+    ScopedApplicationFont font(GetParam());
+    const QString path = QStringLiteral("/home/surveyor/surveys/2026 spring/site 12 north/kernel_100m_circular.mrm");
+    mrs::ui::TFErr1 err(nullptr, QStringLiteral(
+        "Tx: separation between the parts of 8 is wrong (-1000m < separation < 1000m)"));
+    mrs::ui::TFWarning warning(nullptr, path);
+    mrs::ui::TFOpFile1 openFile(nullptr, path);
+    mrs::ui::TimedWindow start(nullptr, QStringLiteral("Computing linear filter"),
+                               {QStringLiteral("Computing linear filter for "),
+                                QStringLiteral("Magnetic Resonance Sounding ")}, 60000);
+    for (QWidget* w : std::initializer_list<QWidget*>{&err, &warning, &openFile, &start}) {
+        w->show();
+        EXPECT_TRUE(layoutFits(w));
+        w->hide();
     }
 }
 
