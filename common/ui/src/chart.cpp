@@ -40,7 +40,14 @@ double niceStep(double span, int wanted) {
 
 QString tickText(double value, double step) {
     if (std::fabs(value) < step * 1e-9) value = 0.0;
-    return QString::number(value, 'g', 6);
+    // Enough significant digits to tell neighbouring ticks apart, however far the user zoomed
+    // in (2000.0012 beside 2000.0014), and six as before for every coarser scale.
+    int digits = 6;
+    if (value != 0.0 && step > 0.0 && std::isfinite(value)) {
+        const int needed = int(std::floor(std::log10(std::fabs(value)))) - int(std::floor(std::log10(step))) + 1;
+        digits = std::clamp(needed, 6, 15);
+    }
+    return QString::number(value, 'g', digits);
 }
 
 std::vector<double> ticks(const Chart::Range& r, int wanted) {
