@@ -80,6 +80,27 @@ TEST(MatrixView, LoopTextsOfTheModellingProgram) {
     }
 }
 
+TEST(LoopCheck, TypeAndSizeAsTheResultsFileCarriesThem) {
+    KernelMatrix m = testing::integerMatrix();  // type 1, 100 m
+    ModelData d;
+    d.loopType = 1;
+    d.loopSizeM = 100.0;
+    EXPECT_FALSE(loopsDiffer(&m, &d));
+    EXPECT_TRUE(loopsDiffer(&m, nullptr));       // no data: type 0, size 0
+    EXPECT_TRUE(loopsDiffer(nullptr, &d));
+    EXPECT_FALSE(loopsDiffer(nullptr, nullptr));
+    d.loopType = 2;
+    EXPECT_TRUE(loopsDiffer(&m, &d));
+    d.loopType = 1;
+    d.loopSizeM = 50;
+    EXPECT_TRUE(loopsDiffer(&m, &d));
+    m.loopSizeM = 12.25;  // written "%5.1f" into the results file: " 12.2"
+    d.loopSizeM = 12.2;
+    EXPECT_FALSE(loopsDiffer(&m, &d));
+    d.loopSizeM = 12.3;
+    EXPECT_TRUE(loopsDiffer(&m, &d));
+}
+
 // The curves shown while editing are those that "Make" writes into B.eq.
 TEST(Preview, SameAmplitudesAsMakeAndTheLimitsOfTheEdits) {
     const KernelMatrix matrix = testing::integerMatrix();

@@ -96,6 +96,14 @@ std::vector<std::string> modelMatrixSummaryLines(const KernelMatrix& matrix) {
     return lines;
 }
 
+bool loopsDiffer(const KernelMatrix* matrix, const ModelData* data) {
+    const int matrixType = matrix ? matrix->loopType : 0;
+    const int dataType = data ? data->loopType : 0;
+    const auto asWritten = [](double sizeM) { return formatC("%5.1f", sizeM); };
+    return matrixType != dataType ||
+           asWritten(matrix ? matrix->loopSizeM : 0.0) != asWritten(data ? data->loopSizeM : 0.0);
+}
+
 ModelPreview previewModel(const KernelMatrix& matrix, const ModelFile& settings,
                           const ModelData* data) {
     ModelPreview p;

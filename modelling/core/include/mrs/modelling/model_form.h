@@ -49,6 +49,12 @@ const char* modelLoopText(int loopType);
 // The matrix summary with those loop texts.
 std::vector<std::string> modelMatrixSummaryLines(const KernelMatrix& matrix);
 
+// The loop check after a matrix or a data set is loaded: true when the loop types differ or
+// the loop sizes do (a matrix or data set not loaded counts as type 0, size 0). The data set
+// carries the matrix's loop size with one decimal, so the sizes are compared at that
+// precision: a 12.25 m loop and its 12.2 m of the results file are the same loop.
+bool loopsDiffer(const KernelMatrix* matrix, const ModelData* data);
+
 // The curves of a model without any file written, by the rules of "Make": with data, the
 // pulse moments, n, Qmax and timing of the data set; otherwise n and Qmax held to their
 // limits and the logarithmic pulse moments; the timing and the model validated.

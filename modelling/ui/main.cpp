@@ -1,0 +1,25 @@
+// mrsmodel: forward modelling of MRS soundings over a layered water-content model.
+#include <QApplication>
+#include <QIcon>
+
+#include "mrs/locale_guard.h"
+#include "mrs/modellingui/small_windows.h"
+#include "mrs/modellingui/tfmodel.h"
+#include "mrs/paths.h"
+
+int main(int argc, char** argv) {
+    // The start folder is the current folder at start-up: qua_ipar.qim lives there.
+    mrs::startFolder();
+    QApplication app(argc, argv);
+    mrs::useCNumericLocale();
+    QApplication::setApplicationName(QStringLiteral("mrsmodel"));
+    QApplication::setDesktopFileName(QStringLiteral("mrsmodel"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/mrsmodel.png")));
+
+    mrs::modelling::ui::showStartWindow(nullptr, 3000);
+    mrs::modelling::ui::ModelWindowOptions options;
+    options.exitWindowMs = 3000;
+    mrs::modelling::ui::TFModel window(options);
+    window.show();
+    return app.exec();
+}
