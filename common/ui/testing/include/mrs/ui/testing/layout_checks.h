@@ -11,8 +11,8 @@
 // What is checked:
 // - QLabel (plain text; a word-wrapped label by its height), QLineEdit (also inside spin
 //   boxes), push buttons, check boxes, radio buttons, tool buttons with text, group box titles
-//   (in the style's font for them), every item of a combo box, progress bars (their minimum
-//   size);
+//   (in the style's font for them), every item of a combo box, the percentage of a progress
+//   bar that shows one;
 // - grids (QTableView and QTableWidget): every cell's text within its column and row, every
 //   heading line in bold (a current column's heading is drawn bold) within its section, and,
 //   unless a scroll bar is shown, every column and row inside the grid's viewport;
@@ -279,12 +279,19 @@ inline void checkComboBox(std::vector<std::string>& out, const QComboBox* combo)
     }
 }
 
+// The percentage a bar shows (at its widest, "100%") within the bar, and its height.
 inline void checkProgressBar(std::vector<std::string>& out, const QProgressBar* bar) {
-    const QSize need = bar->minimumSizeHint();
-    if (bar->width() < need.width() || bar->height() < need.height()) {
-        out.push_back(nameOf(bar) + ": " + std::to_string(bar->width()) + " x " + std::to_string(bar->height()) +
-                      " px, below its minimum " + std::to_string(need.width()) + " x " +
-                      std::to_string(need.height()));
+    if (!bar->isTextVisible() || bar->text().isEmpty()) return;
+    QString widest = bar->format();
+    widest.replace(QStringLiteral("%p"), QStringLiteral("100"));
+    widest.replace(QStringLiteral("%v"), QString::number(bar->maximum()));
+    widest.replace(QStringLiteral("%m"), QString::number(bar->maximum()));
+    const QFontMetrics fm = bar->fontMetrics();
+    const int frame = bar->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, bar);
+    checkText(out, bar, widest, fm.horizontalAdvance(widest), bar->width() - 2 * frame);
+    if (fm.height() > bar->height() - 2 * frame) {
+        out.push_back(nameOf(bar) + ": text height " + std::to_string(fm.height()) + " px, the bar is " +
+                      std::to_string(bar->height()) + " px high");
     }
 }
 
