@@ -82,6 +82,16 @@ TEST_F(FreqShiftTest, DrawSortsTheRowsAndPlotsThemAgainstTheLarmorFrequency) {
     EXPECT_EQ(larmor.points.back().x, 2000);
     EXPECT_TRUE(chart.bottomAxisAutomatic());
 
+    // A zoom to a dragged rectangle, then "Scale auto": the automatic limits again.
+    const Chart::Range automatic = chart.bottomAxisRange();
+    const QPoint centre = chart.plotRect().center();
+    QTest::mousePress(dialog->ChGFreq, Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseRelease(dialog->ChGFreq, Qt::LeftButton, Qt::NoModifier, centre + QPoint(50, 40));
+    ASSERT_TRUE(chart.zoomed());
+    QTest::mouseClick(dialog->BScale, Qt::LeftButton);
+    EXPECT_FALSE(chart.zoomed());
+    EXPECT_EQ(chart.bottomAxisRange(), automatic);
+
     QTest::mouseClick(dialog->BOK, Qt::LeftButton);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     FrequencyShiftTable expected;
