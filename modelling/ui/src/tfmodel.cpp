@@ -217,8 +217,10 @@ QWidget* TFModel::buildFilePanel() {
     grid->addLayout(model, 4, 1, 1, 4);
 
     for (QPushButton* b : {Bflmatr, BData, BViewMatrx, BLoad, BSave, BQuit}) mrs::ui::fitWidth(b, {b->text()}, 64);
-    mrs::ui::fitWidth(Eflmatr, {QStringLiteral("/home/user/soundings/site.mrm")}, 220);
-    mrs::ui::fitWidth(EData, {QStringLiteral("/home/user/soundings/site.mrm")}, 220);
+    // Room for a path of some 40 characters; a longer one scrolls and shows whole in the hint.
+    const QStringList paths = {QStringLiteral("/home/surveyor/soundings/2026/site12.mrm"),
+                               QStringLiteral("/home/surveyor/soundings/2026/site12.qov")};
+    for (QLineEdit* e : {Eflmatr, EData}) mrs::ui::fitWidth(e, paths, 220);
 
     connect(Bflmatr, &QPushButton::clicked, this, &TFModel::BflmatrClick);
     connect(BData, &QPushButton::clicked, this, &TFModel::BDataClick);
