@@ -9,7 +9,8 @@
 
 namespace mrs::modelling::ui::test {
 
-// 100 m circular loop, 2000 Hz, 60 degrees, three resistivity layers, 100 m deep.
+// The kernel of the modelling tests' example job: 100 m circular loop, 2000 Hz, 60 degrees,
+// three resistivity layers, 100 m deep.
 const KernelMatrix& exampleKernel();
 // Writes the example kernel as path (a ".mrm" file); false when it cannot.
 bool writeExampleKernel(const std::string& path);
