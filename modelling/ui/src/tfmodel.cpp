@@ -31,6 +31,7 @@
 #include "mrs/ui/err_window.h"
 #include "mrs/ui/file_dialog.h"
 #include "mrs/ui/font_fit.h"
+#include "mrs/ui/message_window.h"
 #include "mrs/ui/picture_print.h"
 #include "mrs/ui/picture_save.h"
 
@@ -42,6 +43,7 @@ constexpr const char* kDataFilter = "QUARN data files (*.qov)|*.qov|All files(*.
 constexpr const char* kModelFilter = "QUARNModel(*.mod)|*.mod|All files(*.*)|*.*";
 constexpr const char* kNoMatrixForStep = "Matrix has no been loaded";
 constexpr const char* kNoData = "Data have no been loaded";
+constexpr const char* kNotchNoticePrefix = "notch:";
 constexpr int kModelColumns = 7;  // the row number and the six values
 constexpr int kVisibleModelRows = 8;
 
@@ -658,6 +660,12 @@ void TFModel::BSaveClick() {
     showPulseSettings(made.pulseCount, made.qmaxAms);
     drawModel(made.q, made.amplitudes);
     showComparison(made.compared, made.comparison);
+    // The notch warns of each power-line harmonic it treats close to the signal.
+    for (const std::string& notice : made.notices) {
+        if (notice.rfind(kNotchNoticePrefix, 0) == 0) {
+            mrs::ui::MessageWindow::showModal(this, QStringLiteral("Notch filter"), q(notice));
+        }
+    }
     if (!made.fileErrors.empty()) {
         std::string message = made.fileErrors.front();
         if (made.fileErrors.size() > 1) {

@@ -394,6 +394,40 @@ TEST_F(MakeTest, WithRandomNoiseTheFilesOfTheToolWithTheSameSeed) {
     EXPECT_TRUE(noisy);
 }
 
+TEST_F(MakeTest, WithTheNotchItsHarmonicWarningAndTheFilesOfTheTool) {
+    start();
+    loadModel();
+    window->CBNoise->setChecked(true);
+    fs::create_directories(folder->file("window"));
+    std::string warning;
+    ModalScript script;
+    script.then("TFNoise", [](QWidget* w) {
+              auto* d = static_cast<TFNoise*>(w);
+              QTest::mouseClick(d->CBNotch, Qt::LeftButton, {}, QPoint(6, d->CBNotch->height() / 2));
+              QTest::mouseClick(d->BOK, Qt::LeftButton);
+              return true;
+          })
+        .then("FileDialog", chooseFile(folder->file("window/B.mod")))
+        .then("MessageWindow", [&](QWidget* w) {
+            warning = w->findChild<QLineEdit*>()->text().toStdString();
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BOK")), Qt::LeftButton);
+            return true;
+        });
+    QTest::mouseClick(window->BSave, Qt::LeftButton);
+    ASSERT_TRUE(script.done());
+    // 2000 Hz is the 40th harmonic of 50 Hz: the notch takes part of the signal.
+    EXPECT_EQ(warning.rfind("notch: the harmonic at 2000 Hz (40 x 50 Hz)", 0), 0u) << warning;
+    ASSERT_EQ(runTool({QString::fromStdString(modelPath), QString::fromStdString(matrixPath),
+                       QStringLiteral("B.mod"), QStringLiteral("--notch"), QStringLiteral("50"),
+                       QStringLiteral("--seed"), QStringLiteral("7")}, "tool"), 0)
+        << toolOutput;
+    expectSameFiles("window", "tool");
+    // And the notch did filter: the records differ from those made without it.
+    ASSERT_EQ(runTool({QString::fromStdString(modelPath), QString::fromStdString(matrixPath),
+                       QStringLiteral("B.mod"), QStringLiteral("--seed"), QStringLiteral("7")}, "plain"), 0);
+    EXPECT_NE(folder->read("window/B.01"), folder->read("plain/B.01"));
+}
+
 TEST_F(MakeTest, CancelledSaveDialogWritesNothing) {
     start();
     ModalScript script;
