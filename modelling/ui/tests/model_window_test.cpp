@@ -20,6 +20,7 @@
 #include "mrs/modellingui/tfnoise.h"
 #include "mrs/modellingui/tview.h"
 #include "mrs/text_format.h"
+#include "mrs/ui/picture_print.h"
 
 namespace mrs::modelling::ui::test {
 namespace {
@@ -521,6 +522,16 @@ TEST_F(ModelWindowTest, ChartButtonsAutoZoomAndSave) {
     ASSERT_TRUE(script.done());
     // A metafile name is written as a vector picture.
     EXPECT_EQ(folder->read("chart.svg").substr(0, 5), "<?xml");
+
+    if (mrs::ui::PicturePrint::hasPrinter()) GTEST_SKIP() << "a printer is installed";
+    ModalScript print;  // without a printer: a PDF in the home folder (no model chosen yet)
+    print.then("PrintDialog", [](QWidget* w) {
+        static_cast<QDialog*>(w)->accept();
+        return true;
+    });
+    QTest::mouseClick(window->BPrint, Qt::LeftButton);
+    ASSERT_TRUE(print.done());
+    EXPECT_EQ(folder->read("model.pdf").rfind("%PDF", 0), 0u);
 }
 
 TEST_F(ModelWindowTest, QuitShowsTheExitWindowAndCloses) {
