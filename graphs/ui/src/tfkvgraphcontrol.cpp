@@ -22,7 +22,6 @@ QPushButton* TFKVGraphControl::button(const QString& caption, const char* name) 
     auto* b = new QPushButton(caption, this);
     b->setObjectName(QString::fromLatin1(name));
     b->setFocusPolicy(Qt::NoFocus);
-    mrs::ui::fitWidth(b, {caption, QStringLiteral("users")}, 30);
     return b;
 }
 
@@ -95,7 +94,17 @@ TFKVGraphControl::TFKVGraphControl(TFKVMainW* owner)
     grid->addWidget(BMemPlus, row, 0);
     grid->addWidget(BMemMinus, row++, 1);
     grid->setRowStretch(row, 1);
-    for (QPushButton* b : {BData, BUsers}) b->setMaximumWidth(QWIDGETSIZE_MAX);
+    // The paired buttons share one width, the widest caption's; "data" and "users" span both.
+    const QStringList pairCaptions{QStringLiteral("x+"), QStringLiteral("x-"), QStringLiteral("y+"),
+                                   QStringLiteral("y-"), QStringLiteral("m+"), QStringLiteral("m-"),
+                                   QStringLiteral("<<"), QStringLiteral(">>"), BShiftTop->text()};
+    for (QPushButton* b : {BRollRight, BRollLeft, BXplus, BXminus, BYPlus, BYMinus, BShiftTop, BShiftBottom,
+                           BShiftLeft, BShiftRight, BMemPlus, BMemMinus}) {
+        mrs::ui::fitWidth(b, pairCaptions, 28);
+    }
+    for (QPushButton* b : {BData, BUsers}) {
+        b->setMinimumWidth(mrs::ui::fittedWidth(b, {QStringLiteral("users"), QStringLiteral("data")}, 56));
+    }
 
     connect(RBList, &QRadioButton::clicked, this, &TFKVGraphControl::enableRollButtons);
     connect(RBRoll, &QRadioButton::clicked, this, &TFKVGraphControl::enableRollButtons);
