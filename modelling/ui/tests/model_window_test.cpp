@@ -79,6 +79,13 @@ TEST_F(ModelWindowTest, MatrixAndDataThroughTheDialogsWithTheLoopCheck) {
     start();
     const std::string data = copyData("sounding.qov");
     {
+        // A cancelled dialog reads the current data set again: none yet.
+        ModalScript script;
+        script.then("FileDialog", cancelDialog()).error("c:\\", "TFOpFile");
+        QTest::mouseClick(window->BData, Qt::LeftButton);
+        EXPECT_TRUE(script.done());
+    }
+    {
         // No data set yet: type 0, size 0 against the matrix's loop.
         ModalScript script;
         script.then("FileDialog", chooseFile(matrixPath)).click("TFAntWrong", "BOK");
