@@ -179,6 +179,53 @@ TEST_F(MainWindowTest, ClosingAWindowRenumbersTheLastOne) {
     EXPECT_EQ(graph(1)->geometry(), QRect(20 + 19 * 25, 60 + 19 * 25, 450, 450));
 }
 
+TEST_F(MainWindowTest, ArrangeTilesTheWindowsOnTheScreen) {
+    start("arrange");
+    // Six windows on 1024 x 768: three columns of (939 / 3) by 683 / 2, from (5, 50), windows 6
+    // and 5 in the first column.
+    trigger("ArrangeGraph");
+    EXPECT_EQ(graph(6)->geometry(), QRect(5, 50, 313, 341));
+    EXPECT_EQ(graph(5)->geometry(), QRect(5, 391, 313, 341));
+    EXPECT_EQ(graph(4)->geometry(), QRect(318, 50, 313, 341));
+    EXPECT_EQ(graph(1)->geometry(), QRect(631, 391, 313, 341));
+    // Two windows side by side, window 2 on the left; one window alone takes the whole width.
+    for (int i = 6; i > 2; --i) graph(i)->close();
+    trigger("ArrangeGraph");
+    EXPECT_EQ(graph(2)->geometry(), QRect(5, 50, 469, 683));
+    EXPECT_EQ(graph(1)->geometry(), QRect(474, 50, 469, 683));
+    graph(2)->close();
+    trigger("ArrangeGraph");
+    EXPECT_EQ(graph(1)->geometry(), QRect(5, 50, 939, 683));
+}
+
+TEST(StartAndExit, TheTimedWindowsComeAndGoByThemselves) {
+    TestFolder folder("timed");
+    MainWindowOptions options;
+    options.startWindowMs = 50;
+    options.exitWindowMs = 50;
+    options.screenSize = QSize(1024, 768);
+    std::vector<std::string> captions;
+    auto note = [&](QWidget* w) {
+        captions.push_back(w->windowTitle().toStdString());
+        return true;  // it closes itself
+    };
+    std::unique_ptr<TFKVMainW> window;
+    {
+        ModalScript s;
+        s.then("TFStart", note);
+        window = std::make_unique<TFKVMainW>(options);
+        EXPECT_TRUE(s.done());
+    }
+    window->show();
+    {
+        ModalScript s;
+        s.then("TFExit", note);
+        window->close();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(captions, (std::vector<std::string>{"QUARN data processing and 1D inversion ", "Quit Brevant"}));
+}
+
 TEST_F(MainWindowTest, ConfigurationSavedAndLoadedThroughTheMenus) {
     start("configuration");
     // Window 2 shows kind 19 and window 1 is closed: five windows, renumbered.
