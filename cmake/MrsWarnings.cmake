@@ -37,6 +37,10 @@ function(mrs_add_gtest name)
   mrs_target_defaults(${name})
   target_compile_definitions(${name} PRIVATE
     MRS_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  # mrs/testing/scratch.h: the scratch folders of the tests.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/common/testing/include)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    # A test that hangs (a modal window nobody answers) fails instead of holding up the run.
+    PROPERTIES TIMEOUT 300)
 endfunction()

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mrs/testing/scratch.h"
+
 #include "mrs/file_io.h"
 #include "mrs/text_format.h"
 #include "mrs/text_reader.h"
@@ -16,12 +18,7 @@ namespace fs = std::filesystem;
 
 const std::string kHydData = std::string(MRS_HYD_DATA_DIR);
 
-std::string scratch(const std::string& name) {
-    const fs::path p = fs::path(::testing::TempDir()) / "mrs_hydrus_cmd" / name;
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p.string();
-}
+std::string scratch(const std::string& name) { return mrs::testing::scratchFolder(name); }
 
 std::string copyProject(const std::string& project, const std::string& name) {
     const std::string root = scratch(name);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "mrs/testing/scratch.h"
+
 #include <filesystem>
 #include <sstream>
 
@@ -17,11 +19,7 @@ namespace {
 const std::string kSite = std::string(MRS_GRAPHS_DATA_DIR) + "/site.qov";
 
 // Pictures go to a folder of their own under the test's temporary folder.
-std::string scratch(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "mrs_plot";
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
-}
+std::string scratch(const std::string& name) { return mrs::testing::scratchPath(name); }
 
 int run(const Args& args, std::string* errText = nullptr) {
     std::ostringstream out, err;

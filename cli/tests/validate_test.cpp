@@ -2,17 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "mrs/testing/scratch.h"
+
 #include "mrs/file_io.h"
 #include "tool_run.h"
 
 namespace mrs::cli {
 namespace {
 
-std::string scratch(const std::string& name) {
-    std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "mrs_scratch_validate";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
+std::string scratch(const std::string& name) { return mrs::testing::scratchPath(name); }
 
 // Seven record lines of a job, the third (computing parameters) and fourth (section) given.
 std::string jobText(const std::string& computing, const std::string& section) {

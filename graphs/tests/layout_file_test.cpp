@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mrs/testing/scratch.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -151,12 +153,7 @@ TEST(LayoutFile, LongTokensAreCutAt255Characters) {
     EXPECT_EQ(l.rollFlags[1], 1);
 }
 
-std::string scratch(const std::string& name) {
-    const std::filesystem::path dir =
-        std::filesystem::path(::testing::TempDir()) / "mrs_graphs_layouts";
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
-}
+std::string scratch(const std::string& name) { return mrs::testing::scratchPath(name); }
 
 TEST(LayoutFile, SaveLoadAppliesTheLayoutAndBadFilesChangeNothing) {
     GraphModel m;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mrs/testing/scratch.h"
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -30,12 +32,7 @@ GraphModel withWindows(int n) {
 }
 
 // Files the tests write go to a folder of their own under the test's temporary folder.
-std::string scratch(const std::string& name) {
-    const std::filesystem::path dir =
-        std::filesystem::path(::testing::TempDir()) / "mrs_graphs_loaders";
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
-}
+std::string scratch(const std::string& name) { return mrs::testing::scratchPath(name); }
 
 void write(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;

@@ -2,6 +2,8 @@
 // the picture files of the canvas layer.
 #include <gtest/gtest.h>
 
+#include "mrs/testing/scratch.h"
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -114,12 +116,7 @@ TEST(QtCanvas, ZoomFrameTogglesImagePixels) {
     EXPECT_EQ(ui::fromQColor(QColor(image.pixel(3, 29))), kWhite);
 }
 
-std::string scratch(const std::string& name) {
-    const std::filesystem::path dir =
-        std::filesystem::path(::testing::TempDir()) / "mrs_graphs_pictures";
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
-}
+std::string scratch(const std::string& name) { return mrs::testing::scratchPath(name); }
 
 TEST(PictureFile, WritesPngSvgAndPdfAndRefusesOtherNames) {
     auto draw = [](Canvas& canvas, const ui::PictureDevice& device) {

@@ -1,8 +1,6 @@
 // Small HYDRUS files written by the tests, in the layout HYDRUS-1D prints them.
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -11,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "mrs/file_io.h"
+#include "mrs/testing/scratch.h"
 #include "mrs/text_format.h"
 
 namespace mrs::hyd::testing {
@@ -19,29 +18,8 @@ inline std::string fixture(const std::string& name) {
     return std::string(MRS_TEST_DATA_DIR) + "/" + name;
 }
 
-// The scratch folders of this test process, removed when it ends.
-inline std::filesystem::path processScratchRoot() {
-    return std::filesystem::path(::testing::TempDir()) / ("hydconv_tests-" + std::to_string(::getpid()));
-}
-struct ScratchCleanup {
-    ~ScratchCleanup() {
-        std::error_code ec;
-        std::filesystem::remove_all(processScratchRoot(), ec);
-    }
-};
-inline ScratchCleanup scratchCleanup;
-
-// A fresh folder of this test process and test: tests run side by side (one process each)
-// never share one.
-inline std::string scratchFolder(const std::string& name) {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string owner =
-        test ? std::string(test->test_suite_name()) + "." + test->name() : std::string("none");
-    const std::filesystem::path p = processScratchRoot() / owner / name;
-    std::filesystem::remove_all(p);
-    std::filesystem::create_directories(p);
-    return p.string();
-}
+// A fresh folder of this test process and test (see mrs/testing/scratch.h).
+inline std::string scratchFolder(const std::string& name) { return mrs::testing::scratchFolder(name); }
 
 inline std::string selectorText(const std::vector<double>& thr = {0.05}) {
     std::string s = "*** BLOCK A: BASIC INFORMATION ****\r\nLUnit  TUnit\r\ncm\r\nhours\r\n"
