@@ -436,6 +436,34 @@ TEST_F(MakeTest, WithTheNotchItsHarmonicWarningAndTheFilesOfTheTool) {
     EXPECT_NE(folder->read("window/B.01"), folder->read("plain/B.01"));
 }
 
+TEST_F(MakeTest, MadeToTheDataTheFilesOfTheToolWithTheData) {
+    writeParameterFile("sounding.qov");
+    start();
+    loadModel();
+    QTest::mouseClick(window->CbData, Qt::LeftButton);
+    ASSERT_TRUE(window->CbData->isChecked());
+    fs::create_directories(folder->file("window"));
+    ModalScript script;
+    script.then("FileDialog", chooseFile(folder->file("window/B.mod")));
+    QTest::mouseClick(window->BSave, Qt::LeftButton);
+    ASSERT_TRUE(script.done());
+    ASSERT_EQ(runTool({QString::fromStdString(modelPath), QString::fromStdString(matrixPath),
+                       QStringLiteral("B.mod"), QStringLiteral("--data"),
+                       QString::fromStdString(folder->file("sounding.qov")), QStringLiteral("--seed"),
+                       QStringLiteral("7")}, "tool"), 0)
+        << toolOutput;
+    // The 24 pulse moments of the data set.
+    for (std::string name : {"B.mod", "B.eq", "B.01", "B.024"}) {
+        EXPECT_EQ(folder->read("window/" + name), folder->read("tool/" + name)) << name;
+    }
+    EXPECT_EQ(numbersOf(folder->read("window/B.eq")).size(), 24u);
+    // The misfits the tool prints are those the window shows.
+    EXPECT_NE(toolOutput.find("FID1 " + window->ERMS->text().toStdString() + " nV, FID2 " +
+                              window->ERMS2->text().toStdString() + " nV"),
+              std::string::npos)
+        << toolOutput;
+}
+
 TEST_F(MakeTest, CancelledSaveDialogWritesNothing) {
     start();
     ModalScript script;
