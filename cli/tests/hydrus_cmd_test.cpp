@@ -140,7 +140,12 @@ TEST(HydrusCommand, RoundTripThroughTheInversion) {
     const auto columns = waterColumns(run.out);
     ASSERT_EQ(columns.size(), 3u) << run.out;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        EXPECT_NEAR(columns[i].first, columns[i].second, 0.12 * columns[i].second) << i;
+        // Measured with seed 1: the inverted columns are 5.1-7.3 % below the simulated ones (the
+        // smoothed inversion of a sharp front); the band leaves about 2 % either side, so that a
+        // synthetic signal 5 % too large or too small fails.
+        const double relative = columns[i].first / columns[i].second - 1.0;
+        EXPECT_GT(relative, -0.095) << i << ": " << columns[i].first << " " << columns[i].second;
+        EXPECT_LT(relative, -0.03) << i << ": " << columns[i].first << " " << columns[i].second;
         if (i > 0) {
             EXPECT_GT(columns[i].first - columns[i - 1].first, 150) << i;
         }
