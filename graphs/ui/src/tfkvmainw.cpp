@@ -679,14 +679,29 @@ void TFKVMainW::BMemMinusClick() {
 // ---------------------------------------------------------------------------------------
 // Mouse on a graph
 
-void TFKVMainW::toggleFrame(TFKVGraphic* window) {
+// Draws on the picture of the window's paint box, as the mouse does between two redraws.
+void TFKVMainW::paintOnBox(TFKVGraphic* window, const std::function<void(Canvas&)>& draw) {
     QImage& image = window->PBGraph1->image();
     {
         QPainter painter(&image);
         mrs::ui::QPainterCanvas canvas(painter, mrs::ui::kScreenFontHeight, &image);
-        toggleZoomFrame(canvas, mouse_.frame[0], mouse_.frame[2], mouse_.frame[1], mouse_.frame[3]);
+        draw(canvas);
     }
     window->PBGraph1->update();
+}
+
+void TFKVMainW::toggleFrame(TFKVGraphic* window) {
+    paintOnBox(window, [this](Canvas& canvas) {
+        toggleZoomFrame(canvas, mouse_.frame[0], mouse_.frame[2], mouse_.frame[1], mouse_.frame[3]);
+    });
+}
+
+void TFKVMainW::drawReadout(TFKVGraphic* window, QPoint p) {
+    paintOnBox(window, [this, p](Canvas& canvas) {
+        model_.target.canvas = &canvas;
+        drawCursorReadout(model_, model_.layout.currentKind, p.x(), p.y());
+        model_.target.canvas = nullptr;
+    });
 }
 
 void TFKVMainW::graphMouseDown(TFKVGraphic* window, QMouseEvent* e) {
@@ -700,15 +715,7 @@ void TFKVMainW::graphMouseDown(TFKVGraphic* window, QMouseEvent* e) {
         mouse_.mode = MouseState::Mode::Readout;
         if (inside) {
             window->PBGraph1->setCursor(Qt::CrossCursor);
-            QImage& image = window->PBGraph1->image();
-            {
-                QPainter painter(&image);
-                mrs::ui::QPainterCanvas canvas(painter, mrs::ui::kScreenFontHeight, &image);
-                model_.target.canvas = &canvas;
-                drawCursorReadout(model_, model_.layout.currentKind, p.x(), p.y());
-                model_.target.canvas = nullptr;
-            }
-            window->PBGraph1->update();
+            drawReadout(window, p);
         } else {
             mouse_.mode = MouseState::Mode::None;
         }
@@ -749,15 +756,7 @@ void TFKVMainW::graphMouseMove(TFKVGraphic* window, QMouseEvent* e) {
         }
     } else if (mouse_.mode == MouseState::Mode::Readout &&
                pixelToData(k, static_cast<float>(p.x()), static_cast<float>(p.y()))) {
-        QImage& image = window->PBGraph1->image();
-        {
-            QPainter painter(&image);
-            mrs::ui::QPainterCanvas canvas(painter, mrs::ui::kScreenFontHeight, &image);
-            model_.target.canvas = &canvas;
-            drawCursorReadout(model_, model_.layout.currentKind, p.x(), p.y());
-            model_.target.canvas = nullptr;
-        }
-        window->PBGraph1->update();
+        drawReadout(window, p);
     }
     if (mouse_.outside != 0) {
         if (window->PBGraph1->cursor().shape() == Qt::UpArrowCursor) window->Timer2->start();
@@ -782,15 +781,7 @@ void TFKVMainW::graphMouseUp(TFKVGraphic* window, QMouseEvent* e) {
     window->PBGraph1->setCursor(Qt::ArrowCursor);
     const QPoint p = e->position().toPoint();
     if (e->button() == Qt::RightButton && hasCurrentWindow()) {
-        QImage& image = window->PBGraph1->image();
-        {
-            QPainter painter(&image);
-            mrs::ui::QPainterCanvas canvas(painter, mrs::ui::kScreenFontHeight, &image);
-            model_.target.canvas = &canvas;
-            drawCursorReadout(model_, model_.layout.currentKind, p.x(), p.y());
-            model_.target.canvas = nullptr;
-        }
-        window->PBGraph1->update();
+        drawReadout(window, p);
     }
     const bool frameComplete = std::all_of(mouse_.frame.begin(), mouse_.frame.end(), [](int v) { return v != 0; });
     if (mouse_.mode == MouseState::Mode::Zoom && frameComplete && hasCurrentWindow()) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include <QMainWindow>
@@ -158,7 +159,9 @@ private:
     void takeRollFlagsFromMenu();
     void recordRects();
     bool hasCurrentWindow() const;
+    void paintOnBox(TFKVGraphic* window, const std::function<void(mrs::Canvas&)>& draw);
     void toggleFrame(TFKVGraphic* window);
+    void drawReadout(TFKVGraphic* window, QPoint pointer);
 
     // Commands shared by two menu items.
     void loadConfiguration(const std::string& path);
