@@ -1,4 +1,5 @@
-// mrs kernel JOB.qmc MATRIX.mrm [--threads N]: the Run button of mrskernel without windows.
+// mrs kernel JOB.qmc MATRIX.mrm [--threads N] [--accurate]: the Run button of mrskernel without
+// windows; --accurate computes the accurate kernel (every depth and pulse moment directly).
 // mrs kernel --example JOB.qmc: writes an example job to start from.
 #include <ostream>
 #include <thread>
@@ -49,8 +50,11 @@ int cmdKernel(const Args& args, std::ostream& out, std::ostream& err) {
 
     std::vector<std::string> files;
     int threads = 0;
+    bool accurate = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--threads") {
+        if (args[i] == "--accurate") {
+            accurate = true;
+        } else if (args[i] == "--threads") {
             if (i + 1 >= args.size() || !isNumber(args[i + 1]) || toLong(args[i + 1]) < 1) {
                 return usageError(self, err, "--threads expects a whole number of at least 1");
             }
@@ -79,6 +83,7 @@ int cmdKernel(const Args& args, std::ostream& out, std::ostream& err) {
     TerminalProgress bars(err, {"EM field", "Integration"}, TerminalProgress::isTerminal(STDERR_FILENO));
     KernelBars progress(bars);
     kernel::ComputeOptions options{kernel::fieldLibrary(), &progress, threads, startFolder()};
+    options.accurate = accurate;
     kernel::RunReport report = kernel::runKernelJob(form, job, matrixPath, options);
     if (!report.validated) {
         out << report.message << "\n";

@@ -10,10 +10,11 @@ namespace mrs::cli {
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
-        {"kernel", "mrs kernel JOB.qmc MATRIX.mrm [--threads N] | mrs kernel --example JOB.qmc",
+        {"kernel", "mrs kernel JOB.qmc MATRIX.mrm [--threads N] [--accurate] | mrs kernel --example JOB.qmc",
          "compute the kernel matrix of a job as the Run button would (or write an example job)",
          cmdKernel,
          "--threads N: worker threads of the computation (default: all cores; the matrix does not depend on it)\n"
+         "--accurate: every depth and pulse moment integrated directly on refined grids with the finer field\n"
          "--example: write an example job to JOB.qmc"},
         {"info", "mrs info MATRIX.mrm", "print the summary of a kernel matrix file", cmdInfo},
         {"validate", "mrs validate JOB.qmc",

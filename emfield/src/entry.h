@@ -4,9 +4,14 @@
 
 #include <string>
 
+#include "emfield_fine.h"
+
 namespace emfield {
 
 void runEmfield(float* block, const char* path, int len);
+
+// The finer computation behind emfield_fine (fine_field.cpp).
+int runFine(const EmfieldFineRequest* request, double* out);
 
 // Name of the table file held in the path buffer: the characters before the first NUL
 // (at most 512, or len when 0 < len < 512), without trailing blanks.

@@ -49,7 +49,7 @@ double wavenumber(int m0) {
 }
 
 void prepareWavenumbers(const EarthSection& earth, float freqHz, float z0, int mFirst,
-                        int mLast, WavenumberTables& t) {
+                        int mLast, WavenumberTables& t, double lnScale) {
     const int nl = earth.layers;
     const float omega = 6.283185f * freqHz;
     const float omegaMu0 = omega * 3.1415925f * 4e-7f;  // omega mu0, H/m per s
@@ -67,7 +67,8 @@ void prepareWavenumbers(const EarthSection& earth, float freqHz, float z0, int m
     t.mFirst = mFirst;
     t.mLast = mLast;
     for (int m = mFirst; m <= mLast; ++m) {
-        const float lam = static_cast<float>(wavenumber(m));
+        const float lam = static_cast<float>(lnScale == 0.0 ? wavenumber(m)
+                                                            : wavenumber(m) * std::exp(lnScale));
         t.lambda[m] = lam;
         const cfloat u0 = lam > 1e8f ? cfloat(lam, 0.0f)
                                      : principalRoot(double(lam) * lam - k0Squared, 0.0);

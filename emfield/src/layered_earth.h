@@ -57,8 +57,10 @@ struct WavenumberTables {
 double wavenumber(int m0);
 
 // Fills the tables for wavenumber indices mFirst ... mLast (0-based) at frequency freqHz.
+// lnScale scales every wavenumber by exp(lnScale): the filter sums over the scaled grid give
+// the transforms at the radii r_i exp(-lnScale), between the points of the radial grid.
 void prepareWavenumbers(const EarthSection& earth, float freqHz, float z0, int mFirst,
-                        int mLast, WavenumberTables& tables);
+                        int mLast, WavenumberTables& tables, double lnScale = 0.0);
 
 // KC and KD (per unit current moment, before the factor 1/(4 pi)) for a receiver at depth
 // z > 0, at the prepared wavenumbers.

@@ -82,11 +82,76 @@ int resolveThreads(int threads) {
     return hw == 0 ? 1 : static_cast<int>(hw);
 }
 
+// The header, section and grids of the matrix.
+void describeMatrix(const KernelInputs& in, const DepthGrid& depths, const std::array<double, kGridNodes>& q,
+                    KernelMatrix& matrix) {
+    matrix = KernelMatrix();
+    matrix.inclinationDeg = truncToInt(in.inclinationDeg);
+    matrix.loopType = in.loopType;
+    matrix.loopSizeM = in.sizeM;
+    matrix.larmorHz = in.larmorHz;
+    matrix.section[0] = {0.02, 100000000.0};
+    for (int l = 0; l < in.layers && l < 6; ++l) {
+        matrix.section[static_cast<std::size_t>(l + 1)] = {in.bottomM[static_cast<std::size_t>(l)],
+                                                           in.resistivityOhmM[static_cast<std::size_t>(l)]};
+    }
+    matrix.pulseMomentsAms = q;
+    matrix.depthsM = depths.z;
+}
+
+// Every depth and pulse moment integrated directly, fields and integration depth by depth.
+ComputeResult computeAccurateMatrix(const KernelInputs& in, const ComputeOptions& options, KernelMatrix& matrix,
+                                    std::array<std::complex<double>, kGridNodes>* singleDepth) {
+    ComputeResult result;
+    const DepthGrid depths = depthGrid(in.signedMaxDepthM);
+    const std::array<double, kGridNodes> q = pulseMomentGrid(in.qmaxAms);
+    const std::array<double, kGridNodes> dw = OffResonance(in.shiftTable, in.larmorHz, q);
+    const int threads = resolveThreads(options.threads);
+    RunProgress* progress = options.progress;
+    if (progress) {
+        progress->setFieldMaximum(depths.count);
+        progress->setLayerMaximum(depths.count);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::array<Complex, kGridNodes>> byDepth(static_cast<std::size_t>(depths.count));
+    bool ok = forEachDepth(
+        depths.count, threads,
+        [&](int d) {
+            AccurateDepthField field;
+            if (!accurateDepthField(in, depths.z[static_cast<std::size_t>(d)], options.accurateSettings, field)) {
+                return false;
+            }
+            byDepth[static_cast<std::size_t>(d)] = accurateDepthKernel(in, field, q, dw, options.accurateSettings);
+            return true;
+        },
+        [&] {
+            if (progress) {
+                progress->advanceField();
+                progress->advanceLayer();
+            }
+        });
+    result.integrationSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!ok) {
+        result.message = kBadGeometryMessage;
+        return result;
+    }
+    describeMatrix(in, depths, q, matrix);
+    for (int i = 0; i < depths.count; ++i) {
+        for (int j = 0; j < kGridNodes; ++j) {
+            matrix.setKernel(i, j, byDepth[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
+        }
+    }
+    if (singleDepth) *singleDepth = byDepth[0];
+    result.ok = true;
+    return result;
+}
+
 }  // namespace
 
 ComputeResult computeKernelMatrix(const KernelInputs& in, const ComputeOptions& options,
                                   KernelMatrix& matrix,
                                   std::array<std::complex<double>, kGridNodes>* singleDepth) {
+    if (options.accurate) return computeAccurateMatrix(in, options, matrix, singleDepth);
     ComputeResult result;
     const DepthGrid depths = depthGrid(in.signedMaxDepthM);
     const std::array<double, kGridNodes> q = pulseMomentGrid(in.qmaxAms);
@@ -157,18 +222,7 @@ ComputeResult computeKernelMatrix(const KernelInputs& in, const ComputeOptions& 
 
     result.integrationSeconds = seconds(integrationStart);
 
-    matrix = KernelMatrix();
-    matrix.inclinationDeg = truncToInt(in.inclinationDeg);
-    matrix.loopType = in.loopType;
-    matrix.loopSizeM = in.sizeM;
-    matrix.larmorHz = in.larmorHz;
-    matrix.section[0] = {0.02, 100000000.0};
-    for (int l = 0; l < in.layers && l < 6; ++l) {
-        matrix.section[static_cast<std::size_t>(l + 1)] = {in.bottomM[static_cast<std::size_t>(l)],
-                                                           in.resistivityOhmM[static_cast<std::size_t>(l)]};
-    }
-    matrix.pulseMomentsAms = q;
-    matrix.depthsM = depths.z;
+    describeMatrix(in, depths, q, matrix);
 
     if (depths.count == 1) {
         for (int j = 0; j < kGridNodes; ++j) matrix.setKernel(0, j, byDepth[0][static_cast<std::size_t>(j)]);

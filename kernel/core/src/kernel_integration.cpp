@@ -64,6 +64,10 @@ Parabola fitParabola(double x0, double y0, double x1, double y1, double x2, doub
     return p;
 }
 
+double kernelScale(int turns, double larmorHz) {
+    return turns * 0.5 * 1920000.0 * kPi * std::pow(0.0004 * larmorHz, 2);
+}
+
 std::array<Complex, kGridNodes> interpolateComputed(const std::array<double, kGridNodes>& x,
                                                     const std::vector<int>& computed,
                                                     const std::vector<Complex>& values) {
@@ -169,7 +173,7 @@ std::vector<Complex> integrateDepth(const IntegrationSetup& setup, const DepthFi
     }
 
     // 3. For every computed pulse moment, the contributions of all pairs of points.
-    const double scale = setup.turns * 0.5 * 1920000.0 * kPi * std::pow(0.0004 * setup.larmorHz, 2);
+    const double scale = kernelScale(setup.turns, setup.larmorHz);
     std::vector<Complex> result;
     result.reserve(setup.computedPulses.size());
     std::vector<double> inPhase, quadrature;

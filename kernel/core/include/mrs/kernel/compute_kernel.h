@@ -2,7 +2,8 @@
 //
 // For 51 of the 100 depths the transmit and receive fields are computed on the polar grid;
 // the kernel is integrated for 51 of the 100 pulse moments; the rest is filled by quadratic
-// interpolation over pulse moments and then over depths. Depths are independent of each
+// interpolation over pulse moments and then over depths (the accurate mode integrates every
+// depth and pulse moment directly, accurate_kernel.h). Depths are independent of each
 // other, so they may be computed on worker threads; the result does not depend on the
 // number of threads.
 #pragma once
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "mrs/kernel_matrix.h"
+#include "mrs/kernel/accurate_kernel.h"
 #include "mrs/kernel/kernel_inputs.h"
 
 namespace mrs::kernel {
@@ -31,6 +33,8 @@ struct ComputeOptions {
     RunProgress* progress = nullptr;
     int threads = 1;               // worker threads over depths; 0 = one per core
     std::string startFolder = "."; // folder of the library's table-file path
+    bool accurate = false;         // the accurate kernel (accurate_kernel.h) in place of the standard one
+    AccurateSettings accurateSettings{};
 };
 
 struct ComputeResult {

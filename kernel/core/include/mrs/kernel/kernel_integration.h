@@ -31,6 +31,10 @@ std::array<Complex, kGridNodes> interpolateComputed(const std::array<double, kGr
                                                     const std::vector<int>& computed,
                                                     const std::vector<Complex>& values);
 
+// The factor that turns the plane integral (sum of weight x contribution, the weights in
+// m^2 x 0.001) into the stored kernel: turns x 0.5 x 1920000 pi (0.0004 f)^2.
+double kernelScale(int turns, double larmorHz);
+
 // What the integration needs besides the field table.
 struct IntegrationSetup {
     const PolarGrid* grid = nullptr;

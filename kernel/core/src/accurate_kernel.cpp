@@ -1,0 +1,376 @@
+#include "mrs/kernel/accurate_kernel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "emfield_fine.h"
+#include "mrs/kernel/kernel_integration.h"
+
+namespace mrs::kernel {
+namespace {
+
+constexpr double kWireDepthM = 0.01;
+constexpr double kTwoPi = 2.0 * kPi;
+
+// The grid's radii with every interval cut into `refine` equal parts.
+std::vector<double> refinedRadii(const PolarGrid& grid, int refine) {
+    std::vector<double> r{grid.r[0]};
+    for (int i = 0; i + 1 < kRadii; ++i) {
+        const double a = grid.r[static_cast<std::size_t>(i)], b = grid.r[static_cast<std::size_t>(i + 1)];
+        for (int t = 1; t <= refine; ++t) {
+            const double v = a + (b - a) * t / refine;
+            if (v > r.back()) r.push_back(v);
+        }
+    }
+    return r;
+}
+
+bool callFine(const std::vector<double>& wx, const std::vector<double>& wy, int layers,
+              const double* bottom, const double* rho, double larmorHz, const std::vector<double>& rx,
+              const std::vector<double>& ry, double depthM, const AccurateSettings& s,
+              std::vector<double>& out) {
+    std::vector<double> rz(rx.size(), depthM);
+    EmfieldFineRequest q{};
+    q.vertices = static_cast<int>(wx.size());
+    q.vx = wx.data();
+    q.vy = wy.data();
+    q.z0 = kWireDepthM;
+    q.layers = layers;
+    q.bottom = bottom;
+    q.rho = rho;
+    q.freq_hz = larmorHz;
+    q.receivers = static_cast<int>(rx.size());
+    q.rx = rx.data();
+    q.ry = ry.data();
+    q.rz = rz.data();
+    q.ln_subdivision = s.lnSubdivision;
+    q.step_fraction = s.stepFraction;
+    out.assign(6 * rx.size(), 0.0);
+    return emfield_fine(&q, out.data()) == 0;
+}
+
+// Weights of the cubic through four nodes x[0..3] at the point t.
+std::array<double, 4> lagrange4(const double* x, double t) {
+    std::array<double, 4> w{};
+    for (int a = 0; a < 4; ++a) {
+        double v = 1.0;
+        for (int b = 0; b < 4; ++b) {
+            if (b != a) v *= (t - x[b]) / (x[a] - x[b]);
+        }
+        w[static_cast<std::size_t>(a)] = v;
+    }
+    return w;
+}
+
+// Weights of the cubic through four equally spaced nodes -1, 0, 1, 2 at the fraction u.
+std::array<double, 4> uniformCubic(double u) {
+    return {-u * (u - 1.0) * (u - 2.0) / 6.0, (u + 1.0) * (u - 1.0) * (u - 2.0) / 2.0,
+            -(u + 1.0) * u * (u - 2.0) / 2.0, (u + 1.0) * u * (u - 1.0) / 6.0};
+}
+
+int cellsFor(double change, double step, int cap) {
+    const double n = std::floor(std::fabs(change) / step) + 1.0;
+    if (!(n >= 1.0)) return 1;
+    return n > cap ? cap : static_cast<int>(n);
+}
+
+}  // namespace
+
+AccurateSettings finer(const AccurateSettings& s) {
+    AccurateSettings f = s;
+    f.radialRefine *= 2;
+    f.angularRefine *= 2;
+    f.circleAngles *= 2;
+    f.circleVertices *= 2;
+    f.lnSubdivision = std::min(2 * s.lnSubdivision, 16);
+    f.stepFraction = std::max(s.stepFraction / 2.0, 0.001);
+    f.tipStepRad = s.tipStepRad / 2.0;
+    f.maxCellsPerInterval = 2 * s.maxCellsPerInterval;
+    f.maxPointsPerPulse = 4 * s.maxPointsPerPulse;
+    return f;
+}
+
+void accurateWire(int loopType, double sizeM, double c, int circleVertices, std::vector<double>& x,
+                  std::vector<double>& y) {
+    x.clear();
+    y.clear();
+    if (loopType == 2 || loopType == 4) {
+        WirePath w = wirePath(loopType, sizeM, c);
+        for (int v = 0; v <= w.segments; ++v) {
+            x.push_back(w.x[static_cast<std::size_t>(v)]);
+            y.push_back(w.y[static_cast<std::size_t>(v)]);
+        }
+        return;
+    }
+    const double a = sizeM / 2.0;
+    if (loopType == 1) {
+        for (int i = 0; i < circleVertices; ++i) {
+            x.push_back(a * std::cos(kTwoPi * i / circleVertices));
+            y.push_back(a * std::sin(kTwoPi * i / circleVertices));
+        }
+    } else {
+        // Two circular lobes from their inner ends, the second the mirror image of the first
+        // (opposite sense of rotation), as the standard wire with more steps per lobe.
+        const int steps = std::max(circleVertices / 2 - 1, 4);
+        std::vector<double> lx, ly;
+        for (int i = 0; i <= steps; ++i) {
+            const double angle = kPi + kTwoPi * i / steps;
+            lx.push_back(c + a * (std::cos(angle) + 1.0) + 0.01);
+            ly.push_back(a * std::sin(angle));
+        }
+        x = lx;
+        y = ly;
+        for (std::size_t m = 0; m < lx.size(); ++m) {
+            x.push_back(-lx[m]);
+            y.push_back(ly[m]);
+        }
+    }
+    x.push_back(x.front());
+    y.push_back(y.front());
+}
+
+bool accurateDepthField(const KernelInputs& in, double depthM, const AccurateSettings& s,
+                        AccurateDepthField& out) {
+    const PolarGrid grid = polarGrid(in.loopType, in.sizeM, in.halfSeparationM);
+    out.radii = refinedRadii(grid, s.radialRefine);
+    const bool circle = in.loopType == 1;
+    const int nAngles = circle ? s.circleAngles : (grid.angles - 1) * s.angularRefine;
+    out.angles.resize(static_cast<std::size_t>(nAngles));
+    for (int k = 0; k < nAngles; ++k) out.angles[static_cast<std::size_t>(k)] = kTwoPi * k / nAngles;
+
+    std::vector<double> wx, wy;
+    accurateWire(in.loopType, in.sizeM, in.halfSeparationM, s.circleVertices, wx, wy);
+    std::array<double, 7> bottom{0.02}, rho{1e8};
+    for (int l = 0; l < in.layers; ++l) {
+        bottom[static_cast<std::size_t>(l + 1)] = in.bottomM[static_cast<std::size_t>(l)];
+        rho[static_cast<std::size_t>(l + 1)] = in.resistivityOhmM[static_cast<std::size_t>(l)];
+    }
+    const double refBottom[1] = {0.02}, refRho[1] = {100000.0};
+
+    const std::size_t nr = out.radii.size();
+    out.real.assign(nr * static_cast<std::size_t>(nAngles), FieldVector{});
+    out.reference.assign(in.elliptical ? out.real.size() : 0, FieldVector{});
+    std::vector<double> rx(nr), ry(nr), h;
+    auto store = [&](std::vector<FieldVector>& into, int k, bool turnRay) {
+        for (std::size_t j = 0; j < nr; ++j) {
+            const double* v = &h[6 * j];
+            FieldVector& f = into[static_cast<std::size_t>(k) * nr + j];
+            if (turnRay) {
+                // A circle's field on the ray at angle phi is the field on the x axis turned
+                // to phi: radial part along the ray, no azimuthal part.
+                for (int a = 0; a < nAngles; ++a) {
+                    const double phi = out.angles[static_cast<std::size_t>(a)];
+                    const double c = std::cos(phi), sn = std::sin(phi);
+                    into[static_cast<std::size_t>(a) * nr + j] = {v[0] * c, v[0] * sn, v[2],
+                                                                  v[3] * c, v[3] * sn, v[5]};
+                }
+            } else {
+                f = {v[0], v[1], v[2], v[3], v[4], v[5]};
+            }
+        }
+    };
+    const int rays = circle ? 1 : nAngles;
+    for (int k = 0; k < rays; ++k) {
+        const double phi = out.angles[static_cast<std::size_t>(k)];
+        for (std::size_t j = 0; j < nr; ++j) {
+            rx[j] = out.radii[j] * std::cos(phi);
+            ry[j] = out.radii[j] * std::sin(phi);
+        }
+        if (in.elliptical) {
+            if (!callFine(wx, wy, 1, refBottom, refRho, in.larmorHz, rx, ry, depthM, s, h)) return false;
+            store(out.reference, k, circle);
+        }
+        if (!callFine(wx, wy, 1 + in.layers, bottom.data(), rho.data(), in.larmorHz, rx, ry, depthM, s, h)) {
+            return false;
+        }
+        store(out.real, k, circle);
+    }
+    return true;
+}
+
+namespace {
+
+// What a point of the plane contributes for any pulse moment: |B_R|, |B_T|, the phase factor
+// exp(i (psi_R + psi_T)) and its quadrature weight (m^2 x 0.001).
+struct PlanePoint {
+    double absR, absT, cosPsi, sinPsi, weight;
+};
+
+int powerOfTwoAtLeast(int n) {
+    int p = 1;
+    while (p < n) p *= 2;
+    return p;
+}
+
+// Points of the plane kept from one pulse moment to the next while an interval's cell counts
+// stay the same (they only grow with the pulse moment); a set beyond this size is rebuilt
+// for every pulse moment instead of kept.
+constexpr std::size_t kMaxKeptPoints = 200000;
+
+}  // namespace
+
+std::array<Complex, kGridNodes> accurateDepthKernel(const KernelInputs& in, const AccurateDepthField& field,
+                                                    const std::array<double, kGridNodes>& q,
+                                                    const std::array<double, kGridNodes>& dw,
+                                                    const AccurateSettings& s) {
+    const std::vector<double>& r = field.radii;
+    const int nr = static_cast<int>(r.size());
+    const int na = static_cast<int>(field.angles.size());
+    const bool circle = in.loopType == 1;
+    const double inc = in.inclinationDeg * kDegToRad;
+    const double tauS = in.pulseMs * 0.001;
+    const FieldVector zero{};
+    auto node = [&](const std::vector<FieldVector>& v, int k, int j) -> const FieldVector& {
+        return v[static_cast<std::size_t>(k) * static_cast<std::size_t>(nr) + static_cast<std::size_t>(j)];
+    };
+
+    // |B_T| per ampere at the nodes: the tipping angle of every pulse moment follows from it.
+    std::vector<double> absT(static_cast<std::size_t>(na * nr));
+    for (int k = 0; k < na; ++k) {
+        for (int j = 0; j < nr; ++j) {
+            Complex br, bt;
+            transmitReceive(node(field.real, k, j), in.elliptical ? node(field.reference, k, j) : zero, inc,
+                            in.elliptical, br, bt);
+            absT[static_cast<std::size_t>(k * nr + j)] = std::abs(bt);
+        }
+    }
+    auto tipAt = [&](int k, int j) { return absT[static_cast<std::size_t>(k * nr + j)]; };
+    // Largest change of |B_T| along and across each radial interval.
+    std::vector<double> radialChange(static_cast<std::size_t>(nr), 0.0), angularChange(static_cast<std::size_t>(nr), 0.0);
+    for (int i = 0; i + 1 < nr; ++i) {
+        for (int k = 0; k < na; ++k) {
+            const int k1 = (k + 1) % na;
+            double& rc = radialChange[static_cast<std::size_t>(i)];
+            double& ac = angularChange[static_cast<std::size_t>(i)];
+            rc = std::max(rc, std::fabs(tipAt(k, i + 1) - tipAt(k, i)));
+            ac = std::max({ac, std::fabs(tipAt(k1, i) - tipAt(k, i)), std::fabs(tipAt(k1, i + 1) - tipAt(k, i + 1))});
+        }
+    }
+
+    const double gauss = 0.5 / std::sqrt(3.0);
+    std::vector<FieldVector> ringReal(static_cast<std::size_t>(na)), ringRef(static_cast<std::size_t>(na));
+    // The points of interval i with `cells` radial cells (two Gauss rings each) and `points`
+    // points around every ring (periodic trapezoid rule).
+    auto buildInterval = [&](int i, int cells, int points, std::vector<PlanePoint>& out) {
+        out.clear();
+        out.reserve(static_cast<std::size_t>(2 * cells * points));
+        const double h = r[static_cast<std::size_t>(i + 1)] - r[static_cast<std::size_t>(i)];
+        const int j0 = std::clamp(i - 1, 0, nr - 4);
+        const int rays = circle ? 1 : na;
+        for (int c = 0; c < cells; ++c) {
+            for (double g : {-gauss, gauss}) {
+                const double sRad = r[static_cast<std::size_t>(i)] + h * (c + 0.5 + g) / cells;
+                const double weight = 0.5 * h / cells * sRad * 0.001 * (kTwoPi / points);
+                const std::array<double, 4> wr = lagrange4(&r[static_cast<std::size_t>(j0)], sRad);
+                for (int k = 0; k < rays; ++k) {
+                    FieldVector a{}, b{};
+                    for (int t = 0; t < 4; ++t) {
+                        const double w = wr[static_cast<std::size_t>(t)];
+                        const FieldVector& v = node(field.real, k, j0 + t);
+                        for (std::size_t e = 0; e < 6; ++e) a[e] += w * v[e];
+                        if (in.elliptical) {
+                            const FieldVector& o = node(field.reference, k, j0 + t);
+                            for (std::size_t e = 0; e < 6; ++e) b[e] += w * o[e];
+                        }
+                    }
+                    ringReal[static_cast<std::size_t>(k)] = a;
+                    ringRef[static_cast<std::size_t>(k)] = b;
+                }
+                const int per = circle ? 1 : points / na;
+                for (int p = 0; p < points; ++p) {
+                    FieldVector a{}, b{};
+                    if (circle) {
+                        // The ray at angle 0 turned to the point's angle.
+                        const double phi = kTwoPi * p / points, cs = std::cos(phi), sn = std::sin(phi);
+                        const FieldVector& v = ringReal[0];
+                        const FieldVector& o = ringRef[0];
+                        a = {v[0] * cs, v[0] * sn, v[2], v[3] * cs, v[3] * sn, v[5]};
+                        b = {o[0] * cs, o[0] * sn, o[2], o[3] * cs, o[3] * sn, o[5]};
+                    } else if (per == 1) {
+                        a = ringReal[static_cast<std::size_t>(p)];
+                        b = ringRef[static_cast<std::size_t>(p)];
+                    } else {
+                        const int k = p / per;
+                        const std::array<double, 4> wa = uniformCubic(static_cast<double>(p % per) / per);
+                        for (int t = 0; t < 4; ++t) {
+                            const std::size_t kk = static_cast<std::size_t>((k - 1 + t + na) % na);
+                            const double w = wa[static_cast<std::size_t>(t)];
+                            for (std::size_t e = 0; e < 6; ++e) {
+                                a[e] += w * ringReal[kk][e];
+                                b[e] += w * ringRef[kk][e];
+                            }
+                        }
+                    }
+                    Complex br, bt;
+                    transmitReceive(a, b, inc, in.elliptical, br, bt);
+                    const double psi = kernelPhase(br.real(), br.imag()) + kernelPhase(bt.real(), bt.imag());
+                    out.push_back({std::abs(br), std::abs(bt), std::cos(psi), std::sin(psi), weight});
+                }
+            }
+        }
+    };
+
+    struct Kept {
+        int cells = 0, points = 0;
+        std::vector<PlanePoint> pts;
+    };
+    std::vector<Kept> kept(static_cast<std::size_t>(nr));
+    std::vector<PlanePoint> scratch;
+    std::array<Complex, kGridNodes> kernel{};
+    for (int jq = 0; jq < kGridNodes; ++jq) {
+        const double current = in.turns * q[static_cast<std::size_t>(jq)] / in.pulseMs;
+        const double dwq = dw[static_cast<std::size_t>(jq)];
+        // Tipping angle per tesla of |B_T| on resonance.
+        const double perTesla = kGammaProton * current * tauS;
+        // Cells of every interval for a step of the tipping angle; where a large pulse moment
+        // turns the protons through hundreds of turns close to the wire (the top decimetres),
+        // the step is widened until the points fit the budget.
+        std::vector<int> cellsOf(static_cast<std::size_t>(nr)), pointsOf(static_cast<std::size_t>(nr));
+        for (double step = s.tipStepRad;; step *= 2.0) {
+            std::size_t total = 0;
+            for (int i = 0; i + 1 < nr; ++i) {
+                const std::size_t ui = static_cast<std::size_t>(i);
+                cellsOf[ui] = powerOfTwoAtLeast(cellsFor(perTesla * radialChange[ui], step, s.maxCellsPerInterval));
+                // Around a ring: at least the angle nodes, more where the tipping angle turns
+                // faster than the step between nodes.
+                pointsOf[ui] = na * powerOfTwoAtLeast(cellsFor(perTesla * angularChange[ui], step,
+                                                               std::max(1, s.maxCellsPerInterval / 8)));
+                total += static_cast<std::size_t>(2 * cellsOf[ui]) * static_cast<std::size_t>(pointsOf[ui]);
+            }
+            if (total <= s.maxPointsPerPulse || step > 1e6) break;
+        }
+        double sr = 0.0, si = 0.0;
+        for (int i = 0; i + 1 < nr; ++i) {
+            const std::size_t ui = static_cast<std::size_t>(i);
+            const int cells = cellsOf[ui];
+            const int points = pointsOf[ui];
+            Kept& k = kept[ui];
+            const std::vector<PlanePoint>* pts = &k.pts;
+            if (k.cells != cells || k.points != points) {
+                if (static_cast<std::size_t>(2 * cells) * static_cast<std::size_t>(points) <= kMaxKeptPoints) {
+                    buildInterval(i, cells, points, k.pts);
+                    k.cells = cells;
+                    k.points = points;
+                } else {
+                    buildInterval(i, cells, points, scratch);
+                    pts = &scratch;
+                }
+            }
+            for (const PlanePoint& p : *pts) {
+                const double w1 = kGammaProton * p.absT * current;
+                const double w2 = dwq * dwq + w1 * w1;
+                if (w2 == 0.0) continue;
+                const double w = std::sqrt(w2);
+                const double theta = w * tauS;
+                const double a = std::sin(theta) * p.absR * w1 / w;
+                const double b = dwq == 0.0 ? 0.0 : -(1.0 - std::cos(theta)) * p.absR * w1 * dwq / w2;
+                sr += p.weight * (a * p.cosPsi - b * p.sinPsi);
+                si += p.weight * (a * p.sinPsi + b * p.cosPsi);
+            }
+        }
+        kernel[static_cast<std::size_t>(jq)] = kernelScale(in.turns, in.larmorHz) * Complex(sr, si);
+    }
+    return kernel;
+}
+
+}  // namespace mrs::kernel
