@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -129,6 +130,13 @@ QWidget* TFMRSComput::buildJobPanel() {
     grid->addWidget(FShiftSet, row++, 1, Qt::AlignLeft);
     connect(CBFreqShift, &QCheckBox::toggled, FShiftSet, &QPushButton::setEnabled);
     connect(FShiftSet, &QPushButton::clicked, this, &TFMRSComput::FShiftSetClick);
+    // The accurate kernel is a setting of the program, not of the job: its state lives in
+    // the program's own settings and never reaches the parameter files.
+    CBAccurate = named(new QCheckBox(QStringLiteral("Accurate"), box), "CBAccurate");
+    CBAccurate->setToolTip(QStringLiteral("Every depth and pulse moment computed directly on refined grids (slower)"));
+    CBAccurate->setChecked(QSettings().value(QStringLiteral("kernel/accurate"), false).toBool());
+    grid->addWidget(CBAccurate, row++, 0, 1, 2);
+    connect(CBAccurate, &QCheckBox::toggled, this, &TFMRSComput::CBAccurateClick);
     grid->setColumnStretch(2, 1);
     return box;
 }
@@ -461,6 +469,7 @@ void TFMRSComput::BRunClick() {
     options.field = options_.field;
     options.threads = options_.threads;
     options.startFolder = startFolder();
+    options.accurate = CBAccurate->isChecked();
     TFRunComputing run(matrixName_, options, this);
     run.exec();
     if (run.outcome() == RunOutcome::Failed) {
@@ -469,6 +478,10 @@ void TFMRSComput::BRunClick() {
     } else if (run.outcome() == RunOutcome::StopRequested) {
         showFailure(kStoppedByUserMessage);
     }
+}
+
+void TFMRSComput::CBAccurateClick(bool checked) {
+    QSettings().setValue(QStringLiteral("kernel/accurate"), checked);
 }
 
 void TFMRSComput::BExitClick() { close(); }

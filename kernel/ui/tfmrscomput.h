@@ -47,6 +47,7 @@ public:
     void LMaxDepthDblClick();
     void UDLNumberClick(int count);
     void SGDataKeyUp();
+    void CBAccurateClick(bool checked);  // kept in the program's settings, not in the job
 
     bool singleDepthMode() const { return singleDepthMode_; }
     const KernelJob& job() const { return job_; }
@@ -67,6 +68,7 @@ public:
     QCheckBox* CBElP = nullptr;
     QCheckBox* CBFreqShift = nullptr;
     QPushButton* FShiftSet = nullptr;
+    QCheckBox* CBAccurate = nullptr;  // Run computes the accurate kernel
     QTableWidget* SGData = nullptr;
     QLineEdit* ELNumber = nullptr;
     UpDown* UDLNumber = nullptr;
