@@ -56,18 +56,19 @@ inline std::vector<std::vector<double>> numbersOf(const std::string& text) {
     return rows;
 }
 
-// Types a text into a grid cell through its editor, as the user does (a key press opens it).
+// Types a text into a grid cell as the user does: the first key press opens the cell's
+// editor with that character, the rest goes into the editor.
 inline void typeCell(QTableWidget* grid, int row, int column, const QString& text) {
     grid->setFocus();
     grid->setCurrentCell(row, column);
-    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClicks(grid, text.left(1));
     QLineEdit* editor = nullptr;
     for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>()) {
         if (e->isVisible()) editor = e;
     }
     ASSERT_NE(editor, nullptr) << "no editor for cell " << row << ", " << column;
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
+    ASSERT_EQ(editor->text(), text.left(1));
+    QTest::keyClicks(editor, text.mid(1));
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
