@@ -149,6 +149,15 @@ TEST_F(MainWindowTest, ClosingAWindowRenumbersTheLastOne) {
     EXPECT_EQ(bar(), nullptr);
     for (int i = 0; i < 4; ++i) trigger("NewGraph");
     ASSERT_EQ(window->windowCount(), 4);
+    // The bar opened from the menu (state 1) until it is closed (state 0).
+    trigger("OpenContrWindow");
+    ASSERT_NE(bar(), nullptr);
+    EXPECT_EQ(model().layout.controlBarState, kBarFromMenu);
+    EXPECT_FALSE(window->OpenContrWindow->isEnabled());
+    bar()->close();
+    EXPECT_EQ(bar(), nullptr);
+    EXPECT_EQ(model().layout.controlBarState, kBarClosed);
+    EXPECT_TRUE(window->OpenContrWindow->isEnabled());
     // Give the windows kinds 10, 11, 12, 13 through the "Graphics" menu.
     for (int i = 1; i <= 4; ++i) {
         window->GRFClick(i);
