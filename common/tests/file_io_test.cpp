@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +110,25 @@ TEST_F(FileIo, ReplacingKeepsModeLinksAndReadOnlyFiles) {
     EXPECT_EQ(*readWholeFile(locked), "keep\n");
     EXPECT_EQ(fs::status(locked).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::group_read);
+}
+
+// Only the temporaries of processes that have ended go; those of a running process (this
+// one) and files that merely look alike stay.
+TEST_F(FileIo, StaleTemporariesOfEndedProcessesAreRemoved) {
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string target = (dir_ / "B.qov").string();
+    const std::string stale = target + ".tmp" + std::to_string(ended) + "-3";
+    const std::string own = target + ".tmp" + std::to_string(::getpid()) + "-0";
+    const std::vector<std::string> kept = {own, target + ".tmpnotes", target + ".tmp12x-1",
+                                           (dir_ / "C.qov.tmp1-0").string(), target};
+    for (const std::string& p : kept) std::ofstream(p) << "x";
+    std::ofstream(stale) << "x";
+    removeStaleTemporaries(target);
+    EXPECT_FALSE(fs::exists(stale));
+    for (const std::string& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
 }
 
 TEST(LooksBinary, TextAndBinary) {

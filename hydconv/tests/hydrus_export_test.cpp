@@ -1,7 +1,12 @@
 #include "mrs/hydconv/hydrus_export.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +57,38 @@ HydrusRun exportRun(int printTimes = 2) {
               0);
     EXPECT_EQ(readObsNode(obsNodeText({5}, times, [](int, int) { return 0.2; }), run).code, 0);
     return run;
+}
+
+// Every entry under a folder, each file with its content.
+std::map<std::string, std::string> snapshot(const std::string& folder) {
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(e.path(), folder).string();
+        entries[name] = e.is_regular_file() ? *readWholeFile(e.path().string()) : "(folder)";
+    }
+    return entries;
+}
+
+// The entries that one of two snapshots lacks or holds with another content.
+std::vector<std::string> differences(const std::map<std::string, std::string>& a,
+                                     const std::map<std::string, std::string>& b) {
+    std::vector<std::string> names;
+    for (const auto& [name, content] : a) {
+        const auto other = b.find(name);
+        if (other == b.end() || other->second != content) names.push_back(name);
+    }
+    for (const auto& entry : b) {
+        if (!a.count(entry.first)) names.push_back(entry.first);
+    }
+    return names;
+}
+
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+        names.insert(e.path().filename().string());
+    }
+    return names;
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -386,6 +423,68 @@ TEST_F(ExportTree, CleanUpDeletesOnlyItsOwnFilesAndOnlyAfterConfirmation) {
     EXPECT_TRUE(fileExists(root + "/Time_300.txt"));
     EXPECT_TRUE(fileExists(outside + "/precious.dat"));
     EXPECT_TRUE(fileExists(root + "/Time_1/MRS_Mod_Time_1.mod"));
+}
+
+// An export that ends part-way (the process stops at once, as a killed one does) leaves the
+// previous export as it was; the next export removes what it left and writes its tree whole.
+TEST_F(ExportTree, KilledExportLeavesThePreviousExportWhole) {
+    const std::string folder = scratchFolder("killed");
+    ExportRequest r = request(folder);
+    r.threads = 1;
+    r.confirm = [] { return true; };
+    ASSERT_EQ(exportToMrs(exportRun(3), matrix, r).outcome.code, 0);
+    ASSERT_TRUE(writeFileAtomic(folder + "/series/Time_2/MRS_Mod_Time_2.qov", "results"));
+    const std::map<std::string, std::string> before = snapshot(folder + "/series");
+    const std::string index = *readWholeFile(r.indexPath);
+
+    const HydrusRun longer = exportRun(5);
+    for (int stopAt : {2, 5}) {  // while the time steps are written; once all of them are
+        SCOPED_TRACE(stopAt);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ExportRequest stopped = r;
+            stopped.progress = [stopAt](int done, int) {
+                if (done == stopAt) ::_exit(3);
+            };
+            exportToMrs(longer, matrix, stopped);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 3);
+        EXPECT_EQ(differences(before, snapshot(folder + "/series")), std::vector<std::string>{});
+        EXPECT_EQ(*readWholeFile(r.indexPath), index);
+    }
+
+    ASSERT_EQ(exportToMrs(longer, matrix, r).outcome.code, 0);
+    EXPECT_EQ(namesIn(folder), (std::set<std::string>{"series", "series.bhm"}));
+    const std::map<std::string, std::string> after = snapshot(folder + "/series");
+    EXPECT_EQ(after.count("Time_2/MRS_Mod_Time_2.qov"), 0u);
+    EXPECT_EQ(after.count("Time_5/MRS_Mod_Time_5.020"), 1u);
+    EXPECT_EQ(after.size(), 1u + 5u * (1u + 22u));  // All_zud, five folders of 22 files
+}
+
+// The export's own folders are every Time_N, however many the previous export had (more than
+// the 256 the index of a small series could list), and nothing else of the tree goes.
+TEST_F(ExportTree, ShortSeriesOverALongOneLeavesOnlyItsOwnTimeFolders) {
+    const KernelMatrix low = testMatrix(90, [](double, double) { return 1.0; });  // no records
+    const std::string folder = scratchFolder("stale");
+    const std::string root = folder + "/series";
+    ExportRequest r = request(folder);
+    r.confirm = [] { return true; };
+    ASSERT_EQ(exportToMrs(exportRun(300), low, r).outcome.code, 0);
+    ASSERT_TRUE(fileExists(root + "/Time_300/MRS_Mod_Time_300.inp"));
+    fs::create_directory(root + "/Brevant_to_Surfer");
+    ASSERT_TRUE(writeFileAtomic(root + "/Brevant_to_Surfer/volumes.dat", "kept"));
+    ASSERT_TRUE(writeFileAtomic(root + "/Time_299/MRS_Mod_Time_299.qov", "gone"));
+
+    ASSERT_EQ(exportToMrs(exportRun(5), low, r).outcome.code, 0);
+    EXPECT_EQ(namesIn(root), (std::set<std::string>{"All_zud", "Brevant_to_Surfer", "Time_1",
+                                                    "Time_2", "Time_3", "Time_4", "Time_5"}));
+    EXPECT_EQ(*readWholeFile(root + "/Brevant_to_Surfer/volumes.dat"), "kept");
+    EXPECT_EQ(namesIn(folder), (std::set<std::string>{"series", "series.bhm"}));
 }
 
 }  // namespace

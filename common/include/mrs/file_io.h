@@ -23,6 +23,10 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string* e
 bool writeFileAtomic(const std::string& path, const std::string& content,
                      std::string* error = nullptr);
 
+// Removes the temporaries that writeFileAtomic left beside path (the file its links name)
+// in a process that no longer runs, as a killed run leaves them.
+void removeStaleTemporaries(const std::string& path);
+
 // The file a path names once its symbolic links are followed (the path itself when it is
 // no link; a dangling link gives the missing file it points to).
 std::string fileNamedByLinks(const std::string& path);

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
+
+#include <fcntl.h>
 
 #include "mrs/file_io.h"
 #include "mrs/model_file.h"
@@ -256,25 +261,170 @@ bool exportTreeHoldsData(const std::string& root) {
     return fs::is_directory(root, ec) && !fs::is_empty(root, ec);
 }
 
-void cleanExportTree(const std::string& root) {
+namespace {
+
+// Marks the tree in F/.name.export-next as one being built: a tree there without it is the
+// previous tree, swapped out and not yet retired.
+constexpr const char* kBuildingMarker = ".export-building";
+
+std::string besideRoot(const std::string& root, const std::string& suffix) {
+    const fs::path p(root);
+    return (p.parent_path() / ("." + p.filename().string() + suffix)).string();
+}
+// Where the previous tree waits when the file system cannot swap two folders in one step.
+std::string retiredPath(const std::string& root) { return besideRoot(root, ".export-old"); }
+
+bool isRealFolder(const fs::path& p) {
     std::error_code ec;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!fs::exists(root, ec) || fs::remove(root, ec)) return;  // removes only an empty R
-    }
-    // Only the files directly inside a real folder (a link to a folder elsewhere is left alone).
-    auto clearFolder = [&](const std::string& folder, const std::string& extension) {
-        if (fs::is_symlink(folder, ec) || !fs::is_directory(folder, ec)) return;
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            if (fs::remove(folder, ec)) return;
-            for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-                if (entry.is_directory(ec) && !entry.is_symlink(ec)) continue;
-                if (!extension.empty() && entry.path().extension() != extension) continue;
-                fs::remove(entry.path(), ec);
+    return !fs::is_symlink(p, ec) && fs::is_directory(p, ec);
+}
+bool pathExists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+bool isTimeFolderName(const std::string& name) {
+    if (name.size() <= 5 || name.compare(0, 5, "Time_") != 0) return false;
+    return std::all_of(name.begin() + 5, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::vector<fs::path> entriesOf(const fs::path& folder) {
+    std::vector<fs::path> entries;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) entries.push_back(e.path());
+    return entries;
+}
+
+// Moves one entry unless its name is taken in the new tree.
+bool carry(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (pathExists(to)) return false;
+    fs::rename(from, to, ec);
+    return !ec;
+}
+
+// Carries what is not the export's own from the previous tree into the new one; true when
+// nothing had to be left behind.
+bool carryOver(const fs::path& previous, const fs::path& root) {
+    std::error_code ec;
+    bool complete = true;
+    for (const fs::path& entry : entriesOf(previous)) {
+        const std::string name = entry.filename().string();
+        if (name == kBuildingMarker) continue;
+        if (isRealFolder(entry) && isTimeFolderName(name)) {
+            for (const fs::path& inner : entriesOf(entry)) {
+                if (!isRealFolder(inner)) continue;  // the export's files go
+                fs::create_directory(root / name, ec);
+                complete = carry(inner, root / name / inner.filename()) && complete;
             }
+        } else if (isRealFolder(entry) && name == "All_zud") {
+            for (const fs::path& inner : entriesOf(entry)) {
+                if (!isRealFolder(inner) && inner.extension() == ".qov") continue;
+                fs::create_directory(root / name, ec);
+                complete = carry(inner, root / name / inner.filename()) && complete;
+            }
+        } else {
+            complete = carry(entry, root / name) && complete;
         }
-    };
-    for (int i = 0; i <= kCleanedTimeFolders; ++i) clearFolder(root + "/Time_" + std::to_string(i), "");
-    clearFolder(root + "/All_zud", ".qov");
+    }
+    return complete;
+}
+
+void retire(const std::string& previous, const std::string& root,
+            std::vector<std::string>& warnings) {
+    std::error_code ec;
+    if (carryOver(previous, root)) {
+        fs::remove_all(previous, ec);
+    } else {
+        warnings.push_back("The previous export tree is kept in " + previous +
+                           ": some of its entries have names the new tree already uses");
+    }
+}
+
+// Swaps two folders in one step (false where the file system cannot).
+bool exchange(const std::string& a, const std::string& b) {
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+// Puts the complete new tree in place of R. Returns false (and the reason) when it could
+// not; R is then as it was. On success `previous` names where the old tree now is ("" when
+// there was none).
+bool installTree(const std::string& staging, const std::string& root, std::string& previous,
+                 std::string& problem) {
+    std::error_code ec;
+    previous.clear();
+    if (!pathExists(root)) {
+        if (std::rename(staging.c_str(), root.c_str()) == 0) return true;
+        problem = root + ": " + std::strerror(errno);
+        return false;
+    }
+    if (exchange(staging, root)) {
+        previous = staging;
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        problem = root + ": " + std::strerror(errno);
+        return false;
+    }
+    // Two renames; an export stopped between them is put right by the next one.
+    const std::string old = retiredPath(root);
+    fs::remove_all(old, ec);
+    if (std::rename(root.c_str(), old.c_str()) != 0) {
+        problem = root + ": " + std::strerror(errno);
+        return false;
+    }
+    if (std::rename(staging.c_str(), root.c_str()) != 0) {
+        problem = root + ": " + std::strerror(errno);
+        std::rename(old.c_str(), root.c_str());
+        return false;
+    }
+    previous = old;
+    return true;
+}
+
+// Undoes installTree when the index file cannot follow the new tree.
+void uninstallTree(const std::string& staging, const std::string& root,
+                   const std::string& previous) {
+    std::error_code ec;
+    if (previous.empty()) {
+        std::rename(root.c_str(), staging.c_str());
+    } else if (previous == staging) {
+        exchange(staging, root);
+    } else {
+        fs::remove_all(staging, ec);
+        std::rename(root.c_str(), staging.c_str());
+        std::rename(previous.c_str(), root.c_str());
+    }
+    fs::remove_all(staging, ec);
+}
+
+}  // namespace
+
+std::string exportStagingPath(const std::string& root) { return besideRoot(root, ".export-next"); }
+
+void recoverInterruptedExport(const std::string& indexPath, std::vector<std::string>& warnings) {
+    std::error_code ec;
+    const std::string root = exportRoot(indexPath);
+    const std::string old = retiredPath(root);
+    if (isRealFolder(old)) {
+        if (!pathExists(root)) {
+            std::rename(old.c_str(), root.c_str());  // stopped between the two renames
+        } else {
+            retire(old, root, warnings);
+        }
+    }
+    const std::string staging = exportStagingPath(root);
+    if (isRealFolder(staging)) {
+        if (pathExists(fs::path(staging) / kBuildingMarker)) {
+            fs::remove_all(staging, ec);
+        } else if (!pathExists(root)) {
+            std::rename(staging.c_str(), root.c_str());
+        } else {
+            retire(staging, root, warnings);  // stopped right after the swap
+        }
+    }
+    if (isRealFolder(root)) fs::remove(fs::path(root) / kBuildingMarker, ec);
+    removeStaleTemporaries(indexPath);
 }
 
 ExportResult exportToMrs(const HydrusRun& run, const KernelMatrix& matrix,
@@ -302,6 +452,7 @@ ExportResult exportToMrs(const HydrusRun& run, const KernelMatrix& matrix,
         return result;
     }
     const std::string root = exportRoot(request.indexPath);
+    recoverInterruptedExport(request.indexPath, result.warnings);
     // The tree is written into real folders only: a folder that is a link to somewhere else
     // would take the files (and the clean-up) out of the tree.
     std::vector<std::string> treeFolders = {root, root + "/All_zud"};
@@ -322,15 +473,17 @@ ExportResult exportToMrs(const HydrusRun& run, const KernelMatrix& matrix,
             "every model and sounding holds no water",
             shortestText(run.deepestDepthM()).c_str(), shortestText(model.bottomM[0]).c_str()));
     }
-    if (exportTreeHoldsData(root)) {
-        if (request.confirm && !request.confirm()) {
-            result.cancelled = true;
-            return result;
-        }
-        cleanExportTree(root);
+    if (exportTreeHoldsData(root) && request.confirm && !request.confirm()) {
+        result.cancelled = true;
+        return result;
     }
-    fs::create_directories(root + "/All_zud", ec);
-    if (!fs::is_directory(root + "/All_zud")) {
+    // The new tree, beside the old one until it is complete.
+    const std::string staging = exportStagingPath(root);
+    fs::remove_all(staging, ec);
+    fs::create_directories(staging + "/All_zud", ec);
+    if (!fs::is_directory(staging + "/All_zud") ||
+        !writeFileAtomic(staging + "/" + kBuildingMarker, "")) {
+        fs::remove_all(staging, ec);
         result.outcome = Outcome::notOpened(root);
         return result;
     }
@@ -365,7 +518,7 @@ ExportResult exportToMrs(const HydrusRun& run, const KernelMatrix& matrix,
                 skipped.push_back(problem.empty() ? path : problem);
             }
         };
-        const std::string folder = root + "/Time_" + std::to_string(t);
+        const std::string folder = staging + "/Time_" + std::to_string(t);
         std::error_code folderError;
         fs::create_directory(folder, folderError);
         const LayeredModel& m = models[at(t - 1)];
@@ -403,11 +556,23 @@ ExportResult exportToMrs(const HydrusRun& run, const KernelMatrix& matrix,
             });
         }
     }
-    std::string problem;
-    if (!writeFileAtomic(request.indexPath, index, &problem)) {
-        result.outcome = Outcome::notOpened(request.indexPath);
+    // The swap, then the index of the new tree; the marker goes last, and the previous tree
+    // gives up what is not the export's own.
+    std::string previous, problem;
+    if (!installTree(staging, root, previous, problem)) {
+        fs::remove_all(staging, ec);
+        result.outcome = Outcome::notOpened(root);
+        result.outcome.detail = problem;
         return result;
     }
+    if (!writeFileAtomic(request.indexPath, index, &problem)) {
+        uninstallTree(staging, root, previous);
+        result.outcome = Outcome::notOpened(request.indexPath);
+        result.outcome.detail = problem;
+        return result;
+    }
+    fs::remove(root + "/" + kBuildingMarker, ec);
+    if (!previous.empty()) retire(previous, root, result.warnings);
     result.printTimes = T;
     return result;
 }

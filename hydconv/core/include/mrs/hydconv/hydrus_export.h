@@ -101,10 +101,18 @@ SyntheticRecord makeExportRecord(const ExportKernel& kernel, const SyntheticSoun
                                  int k, double noiseNv, ExportNoise& noise);
 bool writesRecords(const ExportKernel& kernel);
 
-// The clean-up before an export: when R cannot be removed (it is not empty), the files of each
-// real folder R/Time_0 .. R/Time_256 and the "*.qov" files of R/All_zud are deleted; nothing
-// else is touched (no sub-folder, nothing reached through a link to a folder).
-void cleanExportTree(const std::string& root);
+// The tree R is replaced as a whole: the new tree is built beside it, in F/.name.export-next,
+// and swapped with it at the end, so that an export that is killed or stopped by a full disk
+// leaves the previous export as it was. Of the previous tree only the export's own files go:
+// the files directly inside every real Time_N folder (whatever N, listed by the index or not)
+// and the "*.qov" files of All_zud. Everything else (sub-folders, notes, the comparison's
+// Brevant_to_Surfer tables, links, which are never followed) is carried into the new tree.
+std::string exportStagingPath(const std::string& root);
+// Finishes or undoes what an interrupted export to the index F/name.bhm left beside its tree:
+// a half-built new tree is removed, a previous tree that was not yet put back or retired is
+// put back or retired, temporaries of the index are removed. Called at the start of every
+// export; a warning names what could not be carried over.
+void recoverInterruptedExport(const std::string& indexPath, std::vector<std::string>& warnings);
 // True when R exists and holds anything (the export then asks before cleaning it).
 bool exportTreeHoldsData(const std::string& root);
 
@@ -131,7 +139,8 @@ struct ExportResult {
     std::vector<std::string> warnings; // e.g. a profile too shallow for any model layer
 };
 
-// The whole export: checks, clean-up, kernel preparation, index file and the tree. Refused
+// The whole export: checks, kernel preparation, the new tree, the swap and the index file
+// (written after the swap; when it cannot be written, the previous tree is put back). Refused
 // before anything is written: an index path without ".bhm", a Time_t or All_zud folder (or
 // the tree itself) that is a symbolic link.
 ExportResult exportToMrs(const HydrusRun& run, const KernelMatrix& matrix,
