@@ -1,3 +1,6 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -100,6 +103,60 @@ TEST_F(KernelCommand, ValuesRoundedByTheFormAreNamed) {
     EXPECT_EQ(lines, 3u) << run.err;
     // The job kept beside the matrix holds the values computed with.
     EXPECT_NE(readWholeFile(path("round.qmc"))->find(" 2000.50   -60.30"), std::string::npos);
+}
+
+// Batch runs side by side in one working folder (as xargs -P starts them): every run writes
+// the same default file, and each matrix must still hold the job of its own run. The runs
+// are the built tool, as processes, all let go at the same moment; single-depth jobs keep
+// each one short.
+TEST_F(KernelCommand, RunsStartedTogetherInOneFolderComputeTheirOwnJobs) {
+    ASSERT_EQ(runMrs({"kernel", "--example", path("example.qmc")}).code, 0);
+    const std::string example = *readWholeFile(path("example.qmc"));
+    const std::string depth = " 2000.00   -60.00   100.00";
+    ASSERT_NE(example.find(depth), std::string::npos);
+    constexpr int kRuns = 16;
+    auto jobName = [&](int i) { return path("job") + std::to_string(i) + ".qmc"; };
+    auto matrixName = [&](int i) { return path("m") + std::to_string(i) + ".mrm"; };
+    auto larmorHz = [](int i) { return 1000 + 50 * i; };
+    for (int i = 0; i < kRuns; ++i) {
+        std::string job = example;
+        job.replace(job.find(depth), depth.size(),
+                    " " + std::to_string(larmorHz(i)) + ".00   -60.00  -100.00");
+        ASSERT_TRUE(writeFileAtomic(jobName(i), job));
+    }
+    for (int round = 0; round < 3; ++round) {
+        int gate[2];
+        ASSERT_EQ(::pipe(gate), 0);
+        std::vector<pid_t> runs;
+        for (int i = 0; i < kRuns; ++i) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(gate[1]);
+                char byte;
+                [[maybe_unused]] const ssize_t none = ::read(gate[0], &byte, 1);  // until all are forked
+                const std::string job = jobName(i), matrix = matrixName(i);
+                if (::chdir(dir_.c_str()) != 0) ::_exit(100);
+                ::execl(MRS_TOOL_PATH, "mrs", "kernel", job.c_str(), matrix.c_str(), "--threads",
+                        "1", static_cast<char*>(nullptr));
+                ::_exit(101);
+            }
+            runs.push_back(child);
+        }
+        ::close(gate[0]);
+        ::close(gate[1]);
+        for (pid_t run : runs) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(run, &status, 0), run);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        for (int i = 0; i < kRuns; ++i) {
+            std::string error;
+            std::optional<KernelMatrix> m = readKernelMatrix(matrixName(i), &error);
+            ASSERT_TRUE(m) << error;
+            EXPECT_EQ(m->larmorHz, larmorHz(i)) << "round " << round << ", run " << i;
+        }
+    }
 }
 
 }  // namespace

@@ -109,19 +109,25 @@ ParameterFileResult ReadParameters(KernelJob& job, const std::string& path, Para
         }
         return failure(Status::NotOpened, "cannot open " + openError);
     }
+    return ParseParameters(job, std::move(*text), mode, file);
+}
+
+ParameterFileResult ParseParameters(KernelJob& job, std::string text, ParameterMode mode,
+                                    const std::string& file) {
+    const bool defaultFile = mode != ParameterMode::JobFile;
     auto malformed = [&](const std::string& problem) {
         return failure(Status::Malformed,
                        file + ": not a kernel parameter file (" + problem + ")");
     };
-    if (looksBinary(*text)) return malformed("binary content");
-    if (text->find_first_not_of(" \t\r\n\v\f") == std::string::npos) {
+    if (looksBinary(text)) return malformed("binary content");
+    if (text.find_first_not_of(" \t\r\n\v\f") == std::string::npos) {
         return malformed("the file is empty");
     }
 
     // Everything is read into a copy, so that a file that turns out to be incomplete leaves
     // the job as it was.
     KernelJob read = job;
-    TokenReader reader(std::move(*text));
+    TokenReader reader(std::move(text));
     reader.setMaxTokenLength(MaxTokenLength);
     std::string problem;
     if (defaultFile) {

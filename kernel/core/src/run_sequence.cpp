@@ -16,11 +16,16 @@ RunReport runKernelJob(JobForm& form, KernelJob& job, const std::string& matrixN
     }
     report.validated = true;
     // The job beside the matrix and in the default file; the computation then sees the job
-    // as the default file holds it, rounded to two decimals.
+    // as the default file holds it, rounded to two decimals. It is read back from the text
+    // this run wrote, not from the file: runs started side by side in one folder share the
+    // default file, and another run may have replaced it already.
     JobFileStep written = writeRunParameters(job, matrixName, &report.parameterFile);
     KernelJob computed = initialJob();
     ParameterFileResult reread;
-    if (written.ok()) reread = ReadParameters(computed, "", ParameterMode::Default);
+    if (written.ok()) {
+        reread = ParseParameters(computed, parameterFileText(job, true), ParameterMode::Default,
+                                 defaultParameterFilePath());
+    }
     if (!written.ok() || !reread.ok()) {
         report.outcome = RunOutcome::Failed;
         report.message = written.ok() ? reread.message : written.message;

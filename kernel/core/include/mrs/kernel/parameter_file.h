@@ -53,6 +53,10 @@ struct ParameterFileResult {
 // Non-numeric tokens read as 0, line breaks between numbers do not matter, "\r\n" files
 // are accepted, and anything after the 74th number is ignored.
 ParameterFileResult ReadParameters(KernelJob& job, const std::string& path, ParameterMode mode);
+// The same reading of a parameter file's text held in memory (never NotOpened); file names
+// the file in the messages.
+ParameterFileResult ParseParameters(KernelJob& job, std::string text, ParameterMode mode,
+                                    const std::string& file);
 
 // Writes the job. DefaultPaths and Default write the default file (path lines, then the
 // records; path is not used); JobFile writes a ParameterFile at path. The first numbers of
