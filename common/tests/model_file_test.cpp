@@ -91,6 +91,25 @@ TEST(ModelFileRead, WindowsLineEndsAndRealsWhereIntegersStand) {
     EXPECT_EQ(f->comment, " with CR");
 }
 
+TEST(ModelFileRead, NoiseFlagsBeyondTheIntegerRangeAreTruncatedWithoutOverflow) {
+    // A flag is set when it truncates to a nonzero integer; values far outside the int
+    // range saturate instead of overflowing the conversion.
+    const struct {
+        const char* flag;
+        bool set;
+    } cases[] = {{"1", true}, {"0.9", false}, {"-1", true}, {"1e30", true},
+                 {"-2.41e29", true}, {"nan", false}};
+    for (const auto& c : cases) {
+        const std::string text = std::string("240 40 240 20 40 240 0 0\n") + c.flag +
+                                 " 0 0 0 0 2000 " + c.flag + " 50\n0 16 10000 0 0 0 0\n";
+        std::string error;
+        std::optional<ModelFile> f = parseModelFile(text, &error);
+        ASSERT_TRUE(f) << c.flag << ": " << error;
+        EXPECT_EQ(f->noiseOptions.manualSignal(), c.set) << c.flag;
+        EXPECT_EQ(f->noiseOptions.notch(), c.set) << c.flag;
+    }
+}
+
 TEST(ModelFileRead, ModelWithoutLayersAndWithoutComment) {
     std::string error;
     std::optional<ModelFile> f =

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "mrs/record_file.h"
+#include "mrs/text_reader.h"
 
 namespace mrs {
 
@@ -63,8 +64,10 @@ struct NoiseOptions {
     std::array<double, 8> v{0, 0, 0, 0, 0, 0, 0, 50};
     double& operator[](std::size_t i) { return v[i]; }
     double operator[](std::size_t i) const { return v[i]; }
-    bool manualSignal() const { return static_cast<int>(v[ManualFlag]) != 0; }
-    bool notch() const { return static_cast<int>(v[NotchFlag]) != 0; }
+    // A flag is set when its value truncates to a nonzero integer (saturated: a flag
+    // read as 1e30 is set, NaN is not).
+    bool manualSignal() const { return truncToInt(v[ManualFlag]) != 0; }
+    bool notch() const { return truncToInt(v[NotchFlag]) != 0; }
     bool operator==(const NoiseOptions&) const = default;
 };
 
