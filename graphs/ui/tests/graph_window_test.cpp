@@ -2,6 +2,7 @@
 // buttons: zoom frame, edge scrolling, the limit buttons and their memory, Roll mode, and the
 // dialog's messages.
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -10,6 +11,7 @@
 #include <QToolButton>
 
 #include "main_window_fixture.h"
+#include "mrs/graphsui/small_windows.h"
 #include "mrs/graphsui/tfuaxes.h"
 #include "mrs/graphsui/up_down.h"
 
@@ -262,6 +264,53 @@ TEST_F(GraphWindowTest, AxesDialogShowsItsMessagesInOrderAndSteps) {
     QTest::mouseClick(bar()->BUsers, Qt::LeftButton);
     ASSERT_TRUE(c.done());
     expectLimits(view(), 0, 10, 3, 20);
+}
+
+}  // namespace
+}  // namespace mrs::graphsui::test
+
+namespace mrs::graphsui::test {
+namespace {
+
+// Every button, label and box of the small windows shows its whole caption, and every edit of
+// the axes dialog a limit such as "-999999.0", at small and large fonts.
+TEST(SmallWindows, ShowTheirTextsWholeAtEightAndFourteenPoints) {
+    const QFont original = QApplication::font();
+    for (int points : {8, 14}) {
+        SCOPED_TRACE(points);
+        QFont f = original;
+        f.setPointSize(points);
+        QApplication::setFont(f);
+        TFUAxes axes({-999999, 999999, -0.05, 4000});
+        TFConfImpr options(nullptr);
+        TFKVMainW owner(MainWindowOptions{0, 0, QSize(1024, 768), {}});
+        owner.KVGCloseAllClick();
+        owner.NewGraphClick();
+        owner.OpenContrWindowClick();
+        ASSERT_NE(owner.controlBar(), nullptr);
+        for (QWidget* w : std::initializer_list<QWidget*>{&axes, &options, owner.controlBar()}) {
+            w->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+                if (qobject_cast<QToolButton*>(b)) continue;  // the arrows have no caption
+                if (qobject_cast<QPushButton*>(b)) {
+                    // The caption and the frame around it (not the style's wish of a minimum).
+                    EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 8)
+                        << b->objectName().toStdString();
+                } else {
+                    EXPECT_GE(b->width(), b->minimumSizeHint().width()) << b->objectName().toStdString();
+                }
+            }
+            for (QLabel* l : w->findChildren<QLabel*>()) {
+                EXPECT_GE(l->width(), l->minimumSizeHint().width()) << l->text().toStdString();
+            }
+            for (QLineEdit* e : w->findChildren<QLineEdit*>()) {
+                EXPECT_GE(e->contentsRect().width() - 4, e->fontMetrics().horizontalAdvance(QStringLiteral("-999999.0")))
+                    << e->objectName().toStdString();
+            }
+        }
+    }
+    QApplication::setFont(original);
 }
 
 }  // namespace
