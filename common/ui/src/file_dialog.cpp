@@ -1,6 +1,7 @@
 #include "mrs/ui/file_dialog.h"
 
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace mrs::ui {
@@ -32,11 +33,14 @@ QString FileDialog::qtFilter(const std::string& filter) {
     QStringList out;
     for (qsizetype i = 0; i < fields.size(); i += 2) {
         QString description = fields[i].trimmed();
-        const QString patterns =
+        QStringList patternList =
             i + 1 < fields.size() ? fields[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)
                                         .replaceInStrings(QStringLiteral(" "), QString())
-                                        .join(QLatin1Char(' '))
-                                  : QString();
+                                  : QStringList();
+        // "*.*" means every file where names always have an extension; here it would hide the
+        // files without a dot, so it becomes "*".
+        patternList.replaceInStrings(QRegularExpression(QStringLiteral("^\\*\\.\\*$")), QStringLiteral("*"));
+        const QString patterns = patternList.join(QLatin1Char(' '));
         if (description.endsWith(QLatin1Char(')'))) {
             const qsizetype open = description.lastIndexOf(QLatin1Char('('));
             if (open >= 0) description = description.left(open).trimmed();

@@ -331,7 +331,7 @@ TEST_F(InversionDialogTest, BrowseFoldersAndChoices) {
         EXPECT_EQ(opened, folder->path());
         EXPECT_EQ(d->EMatr->text().toStdString(), folder->file("kern/loop.mrm"));
         EXPECT_EQ(d->EMatr->toolTip(), d->EMatr->text());
-        EXPECT_EQ(filters, (QStringList{"QUARN matrix files (*.mrm *.mat)", "All files (*.*)"}));
+        EXPECT_EQ(filters, (QStringList{"QUARN matrix files (*.mrm *.mat)", "All files (*)"}));
 
         // A chosen file that does not open (a pipe here: it would wait for a writer) leaves
         // the path and says so.
@@ -364,7 +364,7 @@ TEST_F(InversionDialogTest, BrowseFoldersAndChoices) {
         QTest::mouseClick(d->BDataBrowse, Qt::LeftButton);
     }
     EXPECT_EQ(opened, folder->file("data/site1"));
-    EXPECT_EQ(filters, (QStringList{"QUARN data files (*.inp)", "All files (*.*)"}));
+    EXPECT_EQ(filters, (QStringList{"QUARN data files (*.inp)", "All files (*)"}));
     EXPECT_EQ(d->EData->text().toStdString(), folder->file("data/site2/b.inp"));
     {
         ModalScript s;

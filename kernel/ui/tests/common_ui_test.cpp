@@ -37,9 +37,11 @@ TEST(FileDialogFilter, ConvertsThePipeFormat) {
         const char* filter;
         const char* qt;
     } rows[] = {
+        // "*.*" is every file on the other platform; here files without a dot count too.
         {"Parameters files (*.qmc)|*.qmc|All files (*.*)|*.*",
-         "Parameters files (*.qmc);;All files (*.*)"},
-        {"MRS matrix (*.mrm)|*.mrm|All files (*.*)|*.*", "MRS matrix (*.mrm);;All files (*.*)"},
+         "Parameters files (*.qmc);;All files (*)"},
+        {"MRS matrix (*.mrm)|*.mrm|All files (*.*)|*.*", "MRS matrix (*.mrm);;All files (*)"},
+        {"QUARN files (*.f*)|*.f*|All files (*.*)|*.*", "QUARN files (*.f*);;All files (*)"},
         // Qt reads the patterns from the parentheses, separated by blanks.
         {PictureSave::kPictureFilter,
          "Bitmaps (*.bmp);;Enhanced Metafiles (*.emf);;Metafiles (*.wmf);;"
