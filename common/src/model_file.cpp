@@ -155,6 +155,13 @@ std::optional<ModelFile> parseModelFile(const std::string& text, std::string* er
     std::string tokens[12];
     const std::size_t count = splitTokens(line1, tokens, 12);
     ModelFile file;
+    // Every number of a model file enters the computation: one that is not finite refuses it.
+    for (std::size_t i = 0; i < count; ++i) {
+        if (isNonFiniteToken(tokens[i])) {
+            fail(error, nonFiniteText("model file", 1, tokens[i]));
+            return std::nullopt;
+        }
+    }
     if (count >= 11) {
         file.layout = ModelLayout::Converter;
         for (std::size_t i = 0; i < 11; ++i) file.header.h[i] = truncToInt(toDouble(tokens[i]));
@@ -204,6 +211,10 @@ std::optional<ModelFile> parseModelFile(const std::string& text, std::string* er
         return std::nullopt;
     }
     if (!readTail(in, layerCount, file, error)) return std::nullopt;
+    if (in.nonFiniteCount() > 0) {
+        fail(error, in.nonFiniteProblem("model file"));
+        return std::nullopt;
+    }
     return file;
 }
 

@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 #include "c_locale.h"
@@ -12,9 +15,131 @@
 namespace mrs {
 namespace {
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+// One conversion of a format, with the values of its '*' width and precision.
+template <class T>
+void appendOne(std::string& out, const std::string& spec, const int* stars, int starCount,
+               T value) {
+    char buffer[512];
+    int n = -1;
+    if (starCount == 0) n = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+    if (starCount == 1) n = std::snprintf(buffer, sizeof buffer, spec.c_str(), stars[0], value);
+    if (starCount == 2) {
+        n = std::snprintf(buffer, sizeof buffer, spec.c_str(), stars[0], stars[1], value);
+    }
+    if (n < 0) return;
+    if (static_cast<std::size_t>(n) < sizeof buffer) {
+        out.append(buffer, static_cast<std::size_t>(n));
+        return;
+    }
+    std::vector<char> big(static_cast<std::size_t>(n) + 1);
+    if (starCount == 0) std::snprintf(big.data(), big.size(), spec.c_str(), value);
+    if (starCount == 1) std::snprintf(big.data(), big.size(), spec.c_str(), stars[0], value);
+    if (starCount == 2) std::snprintf(big.data(), big.size(), spec.c_str(), stars[0], stars[1], value);
+    out.append(big.data(), static_cast<std::size_t>(n));
+}
+#pragma GCC diagnostic pop
+
+template <class T>
+T finiteOrZero(T value) {
+    return std::isfinite(value) ? value : T(0);
+}
+
+// The format again, conversion by conversion, with every floating-point value that is not
+// finite written as 0: no file of the suite holds "nan" or "inf" (its readers would take
+// them for 0 anyway, so the file says what they will read).
+void appendFinite(std::string& out, const char* format, va_list args) {
+    const char* p = format;
+    while (*p) {
+        if (*p != '%') {
+            out += *p++;
+            continue;
+        }
+        const char* start = p++;
+        if (*p == '%') {
+            out += '%';
+            ++p;
+            continue;
+        }
+        int stars[2] = {0, 0};
+        int starCount = 0;
+        while (*p && std::strchr("-+ #0'", *p)) ++p;
+        if (*p == '*') {
+            stars[starCount++] = va_arg(args, int);
+            ++p;
+        }
+        while (*p >= '0' && *p <= '9') ++p;
+        if (*p == '.') {
+            ++p;
+            if (*p == '*') {
+                stars[starCount++] = va_arg(args, int);
+                ++p;
+            }
+            while (*p >= '0' && *p <= '9') ++p;
+        }
+        const char* lengthStart = p;
+        while (*p && std::strchr("hljztL", *p)) ++p;
+        const std::string length(lengthStart, p);
+        const char conversion = *p;
+        if (conversion == '\0') break;
+        ++p;
+        const std::string spec(start, p);
+        switch (conversion) {
+        case 'd': case 'i':
+            if (length == "l") appendOne(out, spec, stars, starCount, va_arg(args, long));
+            else if (length == "ll") appendOne(out, spec, stars, starCount, va_arg(args, long long));
+            else if (length == "j") appendOne(out, spec, stars, starCount, va_arg(args, intmax_t));
+            else if (length == "z") appendOne(out, spec, stars, starCount, va_arg(args, ssize_t));
+            else if (length == "t") appendOne(out, spec, stars, starCount, va_arg(args, ptrdiff_t));
+            else appendOne(out, spec, stars, starCount, va_arg(args, int));
+            break;
+        case 'o': case 'u': case 'x': case 'X':
+            if (length == "l") appendOne(out, spec, stars, starCount, va_arg(args, unsigned long));
+            else if (length == "ll") appendOne(out, spec, stars, starCount, va_arg(args, unsigned long long));
+            else if (length == "j") appendOne(out, spec, stars, starCount, va_arg(args, uintmax_t));
+            else if (length == "z") appendOne(out, spec, stars, starCount, va_arg(args, size_t));
+            else if (length == "t") appendOne(out, spec, stars, starCount, va_arg(args, ptrdiff_t));
+            else appendOne(out, spec, stars, starCount, va_arg(args, unsigned));
+            break;
+        case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
+            if (length == "L") {
+                appendOne(out, spec, stars, starCount, finiteOrZero(va_arg(args, long double)));
+            } else {
+                appendOne(out, spec, stars, starCount, finiteOrZero(va_arg(args, double)));
+            }
+            break;
+        case 'c':
+            appendOne(out, spec, stars, starCount, va_arg(args, int));
+            break;
+        case 's':
+            appendOne(out, spec, stars, starCount, va_arg(args, const char*));
+            break;
+        case 'p':
+            appendOne(out, spec, stars, starCount, va_arg(args, void*));
+            break;
+        default:  // no other conversion is used by the suite
+            out.append(spec);
+            break;
+        }
+    }
+}
+
+// "nan" or "inf" (in any case) somewhere in a formatted text: only then can a conversion
+// have written a value that is not finite.
+bool mayHoldNonFinite(std::string_view text) {
+    for (std::size_t i = 0; i + 3 <= text.size(); ++i) {
+        const char a = static_cast<char>(text[i] | 0x20), b = static_cast<char>(text[i + 1] | 0x20),
+                   c = static_cast<char>(text[i + 2] | 0x20);
+        if ((a == 'n' && b == 'a' && c == 'n') || (a == 'i' && b == 'n' && c == 'f')) return true;
+    }
+    return false;
+}
+
 // Runs vsnprintf with the calling thread switched to the "C" locale.
 void vappend(std::string& out, const char* format, va_list args) {
     locale_t previous = uselocale(detail::cLocale());
+    const std::size_t old = out.size();
     char buffer[256];
     va_list copy;
     va_copy(copy, args);
@@ -23,10 +148,15 @@ void vappend(std::string& out, const char* format, va_list args) {
     if (n >= 0 && static_cast<std::size_t>(n) < sizeof buffer) {
         out.append(buffer, static_cast<std::size_t>(n));
     } else if (n >= 0) {
-        std::size_t old = out.size();
         out.resize(old + static_cast<std::size_t>(n) + 1);
-        std::vsnprintf(out.data() + old, static_cast<std::size_t>(n) + 1, format, args);
+        va_copy(copy, args);
+        std::vsnprintf(out.data() + old, static_cast<std::size_t>(n) + 1, format, copy);
+        va_end(copy);
         out.resize(old + static_cast<std::size_t>(n));
+    }
+    if (mayHoldNonFinite(std::string_view(out).substr(old))) {
+        out.resize(old);
+        appendFinite(out, format, args);
     }
     uselocale(previous);
 }
@@ -82,7 +212,7 @@ int digitAt(const Decimal& d, int index) {
 }
 
 std::string fixed(double value, int decimals, int minIntDigits) {
-    if (!std::isfinite(value)) return formatC("%f", value);
+    if (!std::isfinite(value)) value = 0.0;  // shown as the files hold it
     bool negative = std::signbit(value);
     Decimal d = decimalOf(std::fabs(value));
     roundTo(d, d.exp10 + decimals);
@@ -101,7 +231,7 @@ std::string fixed(double value, int decimals, int minIntDigits) {
 }
 
 std::string scientific2(double value) {
-    if (!std::isfinite(value)) return formatC("%e", value);
+    if (!std::isfinite(value)) value = 0.0;
     if (value == 0.0) return "0.00e+00";
     bool negative = value < 0;
     Decimal d = decimalOf(std::fabs(value));
@@ -147,7 +277,7 @@ std::string formatFloat(double value, const char* pattern) {
 }
 
 std::string shortestText(double value) {
-    if (!std::isfinite(value)) return formatC("%g", value);
+    if (!std::isfinite(value)) value = 0.0;
     if (value == 0.0) return "0";
     bool negative = value < 0;
     Decimal d = decimalOf(std::fabs(value));

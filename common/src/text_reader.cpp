@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
+#include <string>
 
 #include "c_locale.h"
 
@@ -22,9 +23,27 @@ bool isSpace(char c) {
 }
 }  // namespace
 
+namespace {
+double rawDouble(std::string_view token, char** end = nullptr, std::string* copy = nullptr) {
+    std::string local;
+    std::string& s = copy ? *copy : local;
+    s.assign(token);  // NUL-terminated copy for strtod
+    return strtod_l(s.c_str(), end, detail::cLocale());
+}
+}  // namespace
+
 double toDouble(std::string_view token) {
-    std::string s(token);  // NUL-terminated copy for strtod
-    return strtod_l(s.c_str(), nullptr, detail::cLocale());
+    const double v = rawDouble(token);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+bool isNonFiniteToken(std::string_view token) { return !std::isfinite(rawDouble(token)); }
+
+std::string nonFiniteText(const std::string& file, std::size_t line, std::string_view token) {
+    std::string where = file;
+    if (line > 0) where += (where.empty() ? "line " : ", line ") + std::to_string(line);
+    if (!where.empty()) where += ": ";
+    return where + "'" + std::string(token) + "' is not a finite number";
 }
 
 long toLong(std::string_view token) {
@@ -42,10 +61,10 @@ int truncToInt(double value) {
 
 bool isNumber(std::string_view token) {
     if (token.empty()) return false;
-    std::string s(token);
+    std::string s;
     char* end = nullptr;
-    strtod_l(s.c_str(), &end, detail::cLocale());
-    return end != s.c_str() && *end == '\0';
+    const double v = rawDouble(token, &end, &s);
+    return end != s.c_str() && *end == '\0' && std::isfinite(v);
 }
 
 TokenReader::TokenReader(std::string text) : text_(std::move(text)) {}
@@ -78,9 +97,30 @@ bool TokenReader::next(std::string& token) {
 
 bool TokenReader::nextDouble(double& value) {
     std::string token;
+    skipSpace();
+    const std::size_t line = line_;
     if (!next(token)) return false;
-    value = toDouble(token);
+    value = rawDouble(token);
+    if (!std::isfinite(value)) {
+        if (nonFinite_++ == 0) {
+            firstNonFiniteLine_ = line;
+            firstNonFiniteToken_ = token;
+        }
+        value = 0.0;
+    }
     return true;
+}
+
+std::string TokenReader::nonFiniteProblem(const std::string& file) const {
+    if (nonFinite_ == 0) return {};
+    return nonFiniteText(file, firstNonFiniteLine_, firstNonFiniteToken_);
+}
+
+std::string TokenReader::nonFiniteWarning(const std::string& file) const {
+    if (nonFinite_ == 0) return {};
+    std::string text = nonFiniteProblem(file) + ", read as 0";
+    if (nonFinite_ > 1) text += " (and " + std::to_string(nonFinite_ - 1) + " more)";
+    return text;
 }
 
 bool TokenReader::nextLong(long& value) {

@@ -93,12 +93,13 @@ TEST(ModelFileRead, WindowsLineEndsAndRealsWhereIntegersStand) {
 
 TEST(ModelFileRead, NoiseFlagsBeyondTheIntegerRangeAreTruncatedWithoutOverflow) {
     // A flag is set when it truncates to a nonzero integer; values far outside the int
-    // range saturate instead of overflowing the conversion.
+    // range saturate instead of overflowing the conversion (a flag "nan" refuses the file,
+    // as every value that is not finite does: RefusedFilesSayWhy).
     const struct {
         const char* flag;
         bool set;
     } cases[] = {{"1", true}, {"0.9", false}, {"-1", true}, {"1e30", true},
-                 {"-2.41e29", true}, {"nan", false}};
+                 {"-2.41e29", true}};
     for (const auto& c : cases) {
         const std::string text = std::string("240 40 240 20 40 240 0 0\n") + c.flag +
                                  " 0 0 0 0 2000 " + c.flag + " 50\n0 16 10000 0 0 0 0\n";
@@ -142,6 +143,20 @@ TEST(ModelFileRead, RefusedFilesSayWhy) {
         {"binary", std::string("240\0\x01\x02", 6), "model file is not a text file"},
         {"line 1 of five values", "1 2 3 4 5\n", "model file line 1 holds 5 values; a model file begins with 8 timing values (or 11 header values)"},
         {"line 3 missing", "240 40 240 20 40 240 0 0\n0 0 0 0 0 2000 0 50\n", "model file ends in line 3"},
+        // Numbers that are not finite, wherever they stand: timing, noise, q, layers.
+        {"T2* of layer 2 is nan", [] {
+             std::string t = withLayerLines(3, 3);
+             t.replace(t.find("1 2 0.1 0.2"), 11, "1 2 0.1 nan");
+             return t;
+         }(), "model file, line 5: 'nan' is not a finite number"},
+        {"timing inf", "240 inf 240 20 40 240 0 0\n", "model file, line 1: 'inf' is not a finite number"},
+        {"noise flag nan", "240 40 240 20 40 240 0 0\nnan 0 0 0 0 2000 0 50\n0 16 10000 0 0 0 0\n",
+         "model file, line 2: 'nan' is not a finite number"},
+        {"noise amplitude 1e400", [] {
+             std::string t = withLayerLines(1, 1);
+             t.replace(t.find(" 16 10000 0 0 0"), 15, " 16 10000 1 1e400 0");
+             return t;
+         }(), "model file, line 3: '1e400' is not a finite number"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -1,6 +1,8 @@
 #include "mrs/text_format.h"
 
 #include <clocale>
+#include <cstddef>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,27 @@ TEST(FormatC, LongOutputAndAppend) {
     std::string out = "x";
     appendC(out, "%8.2f \n", 3.14159);
     EXPECT_EQ(out, "x    3.14 \n");
+}
+
+// No conversion writes "nan" or "inf": a value that is not finite is written as 0 with the
+// conversion's own width and precision; everything else of the text stays as printf makes it,
+// also when a string argument holds "nan" or "inf".
+TEST(FormatC, NonFiniteValuesAreWrittenAsZero) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(formatC("%8.2f ", nan), "    0.00 ");
+    EXPECT_EQ(formatC("%s %6.1f %d %e", "Nod_Inf.out", inf, 7, -inf),
+              "Nod_Inf.out    0.0 7 0.000000e+00");
+    EXPECT_EQ(formatC("%*.*f|%5i|%-4s|%3.2e|%%|%ld|%zu|%c|%g|%+.1f", 7, 2, -nan, 12, "ab", nan,
+                      5L, static_cast<std::size_t>(3), 'x', inf, 2.25),
+              "   0.00|   12|ab  |0.00e+00|%|5|3|x|0|+2.2");
+    EXPECT_EQ(formatC("%s=%5.2f", "nanometre", 1.5), "nanometre= 1.50");
+    std::string out = "k ";
+    appendC(out, "%6.2f   %6.2f", 1.0, -inf);
+    EXPECT_EQ(out, "k   1.00     0.00");
+    EXPECT_EQ(formatFloat(nan, "0.00"), "0.00");
+    EXPECT_EQ(formatFloat(-inf, "0.00e+00"), "0.00e+00");
+    EXPECT_EQ(shortestText(inf), "0");
 }
 
 // The writers must not depend on the process locale. A locale with a decimal comma shows it.

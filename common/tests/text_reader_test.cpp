@@ -25,6 +25,42 @@ TEST(Conversions, FollowTheCLibrary) {
     }
 }
 
+// A token that is not a finite number is no number: 0, and refused where a number must be.
+TEST(Conversions, NonFiniteTokensAreNotNumbers) {
+    for (const char* token : {"nan", "NaN", "-nan", "nan(0x1)", "inf", "-Infinity", "INF",
+                              "1e400", "-1e400", "1e99999", "infx"}) {
+        EXPECT_EQ(toDouble(token), 0.0) << token;
+        EXPECT_FALSE(isNumber(token)) << token;
+        EXPECT_TRUE(isNonFiniteToken(token)) << token;
+    }
+    // Large and tiny finite numbers stay numbers (an underflow is a finite value).
+    for (const char* token : {"1e308", "-1.7e308", "1e-400", "0", "abc"}) {
+        EXPECT_FALSE(isNonFiniteToken(token)) << token;
+    }
+    EXPECT_TRUE(isNumber("1e-400"));
+    EXPECT_DOUBLE_EQ(toDouble("1e308"), 1e308);
+    EXPECT_EQ(nonFiniteText("a.mod", 4, "nan"), "a.mod, line 4: 'nan' is not a finite number");
+    EXPECT_EQ(nonFiniteText("", 0, "inf"), "'inf' is not a finite number");
+}
+
+TEST(TokenReader, CountsNonFiniteValuesWithTheirLine) {
+    TokenReader reader("1 2\r\n\n  nan 3\ninf\n");
+    double v[5];
+    for (double& x : v) ASSERT_TRUE(reader.nextDouble(x));
+    EXPECT_EQ(v[0] + v[1] + v[2] + v[3] + v[4], 6.0);
+    EXPECT_EQ(v[2], 0.0);
+    EXPECT_EQ(reader.nonFiniteCount(), 2u);
+    EXPECT_EQ(reader.firstNonFiniteLine(), 3u);
+    EXPECT_EQ(reader.nonFiniteProblem("f.txt"), "f.txt, line 3: 'nan' is not a finite number");
+    EXPECT_EQ(reader.nonFiniteWarning("f.txt"),
+              "f.txt, line 3: 'nan' is not a finite number, read as 0 (and 1 more)");
+    TokenReader clean("1 2");
+    double x;
+    while (clean.nextDouble(x)) {
+    }
+    EXPECT_EQ(clean.nonFiniteWarning("f.txt"), "");
+}
+
 TEST(Conversions, TruncationSaturates) {
     EXPECT_EQ(truncToInt(-0.9), 0);
     EXPECT_EQ(truncToInt(-1.9), -1);
