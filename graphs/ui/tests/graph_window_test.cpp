@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 
 #include "main_window_fixture.h"
@@ -154,6 +156,20 @@ TEST_F(GraphWindowTest, ZoomFrameAndEdgeScrolling) {
     EXPECT_FALSE(graph(1)->Timer2->isActive());
     QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(left + 50, top + 50));
     EXPECT_LE(view().xmin, xmin);
+
+    // Released outside, the scrolling goes on until the pointer next moves over the box.
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(left + 50, top + 50));
+    QTest::mouseMove(box, QPoint(left - 5, top + 50));
+    EXPECT_EVENTUALLY(graph(1)->Timer1->isActive());
+    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(left - 5, top + 50));
+    const float released = view().xmin;
+    EXPECT_EVENTUALLY(view().xmin < released - 4);
+    QTest::mouseMove(box, QPoint(left + 50, top + 50));
+    const float stopped = view().xmin;
+    // Three more ticks of the 20 ms timer, which now find the pointer inside.
+    QSignalSpy ticks(graph(1)->Timer1, &QTimer::timeout);
+    EXPECT_EVENTUALLY(ticks.count() >= 3);
+    EXPECT_FLOAT_EQ(view().xmin, stopped);
 
     // The right button shows the readout under the plot.
     QTest::mousePress(box, Qt::RightButton, {}, QPoint(left + 10, top + 10));
