@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "mrs/file_io.h"
+#include "mrs/inversion/run_parameters.h"
 #include "mrs/kernel_matrix.h"
 #include "mrs/model_file.h"
 #include "mrs/paths.h"
+#include "mrs/text_reader.h"
 #include "tool_run.h"
 
 namespace fs = std::filesystem;
@@ -124,6 +126,59 @@ TEST_F(ModelCommand, BadInput) {
     EXPECT_EQ(runMrs({"model", path("ex.mod"), path("site.mrm"), path("out.mod"), "--noise", "-1"}).code, 2);
     EXPECT_EQ(runMrs({"model", path("ex.mod"), path("site.mrm"), path("out.mod"), "--seed", "1.5"}).code, 2);
     EXPECT_EQ(runMrs({"model", path("ex.mod"), path("site.mrm")}).code, 2);
+}
+
+// A value that is not finite, where the computation needs it, stops the command with a
+// message instead of giving NaN signals, results or records with exit 0.
+TEST_F(ModelCommand, ValuesThatAreNotFiniteAreRefused) {
+    ASSERT_EQ(runMrs({"model", path("ex.mod"), path("site.mrm"), path("syn.mod"), "--seed", "1"}).code, 0);
+    writeVariant("nanlayer.mod", "25.0 45.0 0.3000 0.3000", "25.0 45.0 0.3000 nan");
+    std::string matrix = read("site.mrm");
+    const std::size_t header = matrix.find("2000.00");
+    ASSERT_LT(header, matrix.find('\n'));
+    std::string nanHeader = matrix, infLoop = matrix;
+    nanHeader.replace(header, 7, "nan");
+    infLoop.replace(infLoop.find("100.00"), 6, "inf");
+    ASSERT_TRUE(writeFileAtomic(path("nan.mrm"), nanHeader));
+    ASSERT_TRUE(writeFileAtomic(path("inf.mrm"), infLoop));
+    std::string qin = inversion::formatRunParameters(inversion::RunParameters{});
+    std::string tokens[20];
+    std::string numbers = qin.substr(qin.find('\n', qin.find('\n') + 1) + 1);
+    ASSERT_EQ(splitTokens(numbers, tokens, 20), 15u);
+    qin.replace(qin.rfind(tokens[12] + " "), tokens[12].size(), "nan");  // Cp
+    ASSERT_TRUE(writeFileAtomic(path("cp.qin"), qin));
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"T2* = nan in a model layer", {"model", path("nanlayer.mod"), path("site.mrm"), path("out.mod")}, 2,
+         path("nanlayer.mod") + ": model file, line 5: 'nan' is not a finite number"},
+        {"NaN Larmor frequency in the matrix header", {"model", path("ex.mod"), path("nan.mrm"), path("out.mod")}, 2,
+         "line 1: 'nan' is not a number"},
+        {"infinite loop size", {"invert", path("syn.inp"), path("inf.mrm")}, 3, "line 1: 'inf' is not a number"},
+        {"Cp = nan", {"invert", path("syn.inp"), path("site.mrm"), path("cp.qin")}, 2,
+         "'nan' in the parameter file is not a number"},
+        {"--noise inf", {"model", path("ex.mod"), path("site.mrm"), path("out.mod"), "--noise", "inf"}, 2,
+         "--noise"},
+        {"--noise nan", {"model", path("ex.mod"), path("site.mrm"), path("out.mod"), "--noise", "nan"}, 2,
+         "--noise"},
+    };
+    ASSERT_EQ(runMrs({"invert", path("syn.inp"), path("site.mrm")}).code, 0);
+    const std::string results = read("syn.qov");
+    ASSERT_NE(results, "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun r = runMrs(c.args);
+        EXPECT_EQ(r.code, c.code) << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << r.out << r.err;
+        EXPECT_FALSE(fs::exists(path("out.mod")));
+        EXPECT_FALSE(fs::exists(path("out.01")));
+        EXPECT_EQ(read("syn.qov"), results);
+    }
 }
 
 TEST_F(ModelCommand, ModelMadeToADataSetPrintsTheMisfit) {
