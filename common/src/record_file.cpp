@@ -28,15 +28,11 @@ struct RecordTokens {
     bool ended = false;
 
     double real() {
-        std::string token;
-        if (!reader.next(token)) {
-            ended = true;
-            return 0.0;
-        }
-        double v = toDouble(token);
-        // "nan" and "inf" are not values any instrument writes; they read as 0 like
-        // any other token that is not a number.
-        return std::isfinite(v) ? v : 0.0;
+        // "nan" and "inf" are not values any instrument writes; they read as 0 like any
+        // other token that is not a number, and the reader counts them for a warning.
+        double v = 0.0;
+        if (!reader.nextDouble(v)) ended = true;
+        return v;
     }
     int integer() {
         std::string token;
@@ -71,16 +67,23 @@ FileState loadRecordText(const std::string& path, std::string& text, std::string
     TokenReader check(*content);
     check.setMaxTokenLength(kMaxRecordTokenLength);
     std::string token;
-    std::size_t tokens = 0;
+    std::size_t tokens = 0, numbers = 0;
     while (check.next(token)) {
         ++tokens;
         if (check.failed()) {
             problem = path + ": " + check.error() + "; record skipped";
             return FileState::Unusable;
         }
+        // A token read as a number: the whole of it, or a number at its start.
+        if (numbers == 0 && (isNumber(token) || toDouble(token) != 0.0)) ++numbers;
     }
     if (tokens == 0) {
         problem = path + ": empty record file; record skipped";
+        return FileState::Unusable;
+    }
+    // Nothing but words (or values that are not finite): as empty as a file without text.
+    if (numbers == 0) {
+        problem = path + ": no number in the record file; record skipped";
         return FileState::Unusable;
     }
     text = std::move(*content);
@@ -285,6 +288,7 @@ bool readRecord(const std::string& basePath, RawFormat format, int recordNumber,
         pulse2Im += static_cast<float>(s[8]);
     }
     record.sampleLines = j;
+    record.replacedValues = tokens.reader.nonFiniteWarning(path);
 
     if (format != RawFormat::Legacy) {
         record.q1 = pulseMoment(pulse1Re, pulse1Im, context.dtMs, context.currentCalibrated);

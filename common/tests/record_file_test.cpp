@@ -315,12 +315,17 @@ TEST_F(RecordFiles, UnusableFilesAreSkippedWithAReason) {
     write(recordFileName(base_, RawFormat::Dotted, 3), std::string("\x7f" "ELF\0\1\2\3", 8));
     write(recordFileName(base_, RawFormat::Dotted, 4),
           "2000 0 0 1 0 0 0 0 3\n" + std::string(100, '7') + " 1 2\n");
+    // Only words, or values that are not finite: as good as empty (a record with one real
+    // number among words is a record).
+    write(recordFileName(base_, RawFormat::Dotted, 5), "lost data\r\n nan inf -\n");
+    write(recordFileName(base_, RawFormat::Dotted, 6), "junk 2000x junk\n");
     DataSetScan scan = scanDataSet(base_);
     EXPECT_EQ(scan.count, 2);
-    ASSERT_EQ(scan.skipped.size(), 3u);
+    ASSERT_EQ(scan.skipped.size(), 4u);
     EXPECT_NE(scan.skipped[0].find("site.2: empty record file"), std::string::npos);
     EXPECT_NE(scan.skipped[1].find("site.3: not a text record file"), std::string::npos);
     EXPECT_NE(scan.skipped[2].find("site.4: token longer than 64"), std::string::npos);
+    EXPECT_EQ(scan.skipped[3], base_ + ".5: no number in the record file; record skipped");
 
     RecordHeader known = h;
     RawRecord r;
@@ -350,6 +355,8 @@ TEST_F(RecordFiles, DamagedNumbersNeverOverflow) {
     ASSERT_TRUE(readRecord(base_, RawFormat::DotZero, 1, {3, 2.0f, true}, h, r));
     EXPECT_EQ(r.columns[0][0], 0.0);  // nan
     EXPECT_EQ(r.columns[1][0], 0.0);  // inf
+    EXPECT_EQ(r.replacedValues, recordFileName(base_, RawFormat::DotZero, 1) +
+                                    ", line 3: 'nan' is not a finite number, read as 0 (and 1 more)");
     EXPECT_TRUE(std::isfinite(r.q1));
     EXPECT_GT(r.q1, 1e29);
 }

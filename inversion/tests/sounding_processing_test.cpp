@@ -393,6 +393,29 @@ TEST_F(Processing, DamagedRecordsAreSkippedOrLimitedWithAMessage) {
     }
 }
 
+// Inside a sounding: a record of words only is skipped with a warning, as an empty one is;
+// a sample that is not a finite number reads as 0 with a warning naming file and line.
+TEST_F(Processing, JunkRecordsAndNonFiniteSamplesAreNamed) {
+    std::vector<SyntheticRecord> records = typicalSounding();
+    writeSounding(base_, RawFormat::Dotted, records, {1, 2, 3, 4});
+    writeText(base_ + ".2", "transfer error\nno data\n");
+    std::string nan = testing::recordText(RawFormat::Dotted, records[2]);
+    const std::size_t line4 = nan.find('\n', nan.find('\n', nan.find('\n') + 1) + 1) + 1;
+    const std::size_t noise = nan.find_first_not_of(' ', nan.find(' ', nan.find_first_not_of(' ', line4)));
+    nan.replace(noise, nan.find(' ', noise) - noise, "nan");
+    writeText(base_ + ".3", nan);
+    ProcessingParameters p;
+    p.filter = -2.0;
+    ProcessingOutcome out = run(p);
+    ASSERT_EQ(out.error, "");
+    EXPECT_EQ(out.sounding.records.size(), 3u);
+    std::string all;
+    for (const std::string& w : out.warnings) all += w + "\n";
+    EXPECT_NE(all.find(base_ + ".2: no number in the record file; record skipped"), std::string::npos) << all;
+    EXPECT_NE(all.find(base_ + ".3, line 4: 'nan' is not a finite number, read as 0\n"),
+              std::string::npos) << all;
+}
+
 TEST_F(Processing, HeadersThatCannotSizeTheTablesStopTheRun) {
     RecordHeader h = makeHeader(500, 500, 500);
     ProcessingParameters p;

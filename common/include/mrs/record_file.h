@@ -124,6 +124,9 @@ struct RawRecord {
     RecordHeader header;
     int sampleLines = 0;         // sample lines read (at most the capacity)
     bool truncated = false;      // the file ended inside its sample lines
+    // Values that were not finite numbers and read as 0: the warning naming the file and the
+    // line of the first (empty when there was none).
+    std::string replacedValues;
     // Eight columns of capacity + 1 rows: noise re, im, FID1 re, im, FID2 re, im,
     // echo re, im. Rows beyond the lines read are 0.
     std::array<std::vector<double>, 8> columns;

@@ -271,6 +271,7 @@ ProcessingOutcome processRecords(const DataSetPaths& paths, RawFormat format, in
             out.warnings.push_back(path + ": the file ends inside its sample lines; the "
                                           "missing values read as 0");
         }
+        if (!raw.replacedValues.empty()) out.warnings.push_back(raw.replacedValues);
         if (format == RawFormat::Legacy) {
             raw.q1 = legacy.q1[static_cast<std::size_t>(k)];
             raw.q2 = 0.0;
