@@ -13,3 +13,6 @@ endforeach()
 add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
                     -fno-sanitize-recover=undefined)
 add_link_options(-fsanitize=address,undefined)
+# Bounds checks of the standard containers: an index past the end of a std::array inside a
+# struct stays within the object, where the address sanitizer does not see it.
+add_compile_definitions(_GLIBCXX_ASSERTIONS)
