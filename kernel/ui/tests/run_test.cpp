@@ -1,5 +1,6 @@
 // The Run button and the run window: a complete run, its progress bars, "Break", and the
 // failures a run can end with.
+#include <QCheckBox>
 #include <QProgressBar>
 
 #include "main_window_fixture.h"
@@ -209,6 +210,43 @@ TEST_F(RunTest, RunWithTheFieldLibraryMatchesTheRunWithoutWindows) {
     EXPECT_EQ(gui, folder->read("plain.mrm"));
     ASSERT_TRUE(fileExists(folder->file("gui.dat")));
     EXPECT_EQ(folder->read("gui.dat"), folder->read("plain.dat"));
+}
+
+// The "Accurate" box is a setting of the program: it survives a restart without touching the
+// parameter files, and the next Run computes the accurate kernel.
+TEST_F(RunTest, AccurateBoxSurvivesARestartAndReachesTheRun) {
+    const KernelJob j = singleDepthJob();
+    start("run_accurate", &j);
+    ASSERT_FALSE(window->CBAccurate->isChecked());
+    const std::string before = defaultFile();
+    window->CBAccurate->click();
+    ASSERT_TRUE(window->CBAccurate->isChecked());
+    EXPECT_EQ(defaultFile(), before);
+
+    window.reset();
+    start("", &j);
+    EXPECT_TRUE(window->CBAccurate->isChecked());
+    ModalScript run;
+    run.then("FileDialog", chooseFile(folder->file("acc.mrm")));
+    QTest::mouseClick(window->BRun, Qt::LeftButton);
+    ASSERT_TRUE(run.done());
+    EXPECT_EQ(folder->read("acc.qmc").find("Accurate"), std::string::npos);
+
+    KernelJob plain = j;
+    JobForm form = ShowJob(plain);
+    ComputeOptions compute;
+    compute.field = fieldLibrary();
+    compute.startFolder = folder->path();
+    compute.accurate = true;
+    ASSERT_EQ(runKernelJob(form, plain, folder->file("plain.mrm"), compute).outcome, RunOutcome::Normal);
+    EXPECT_EQ(folder->read("acc.mrm"), folder->read("plain.mrm"));
+    EXPECT_EQ(folder->read("acc.qmc"), folder->read("plain.qmc"));
+
+    // Unchecked again, for the tests that follow in this process.
+    window->CBAccurate->click();
+    window.reset();
+    start("", &j);
+    EXPECT_FALSE(window->CBAccurate->isChecked());
 }
 #endif
 
