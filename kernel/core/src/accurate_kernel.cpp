@@ -28,7 +28,7 @@ std::vector<double> refinedRadii(const PolarGrid& grid, int refine) {
 bool callFine(const std::vector<double>& wx, const std::vector<double>& wy, int layers,
               const double* bottom, const double* rho, double larmorHz, const std::vector<double>& rx,
               const std::vector<double>& ry, double depthM, const AccurateSettings& s,
-              std::vector<double>& out) {
+              double stepFraction, std::vector<double>& out) {
     std::vector<double> rz(rx.size(), depthM);
     EmfieldFineRequest q{};
     q.vertices = static_cast<int>(wx.size());
@@ -44,7 +44,7 @@ bool callFine(const std::vector<double>& wx, const std::vector<double>& wy, int 
     q.ry = ry.data();
     q.rz = rz.data();
     q.ln_subdivision = s.lnSubdivision;
-    q.step_fraction = s.stepFraction;
+    q.step_fraction = stepFraction;
     out.assign(6 * rx.size(), 0.0);
     return emfield_fine(&q, out.data()) == 0;
 }
@@ -79,11 +79,13 @@ int cellsFor(double change, double step, int cap) {
 AccurateSettings finer(const AccurateSettings& s) {
     AccurateSettings f = s;
     f.radialRefine *= 2;
+    f.shapedRadialRefine *= 2;
     f.angularRefine *= 2;
     f.circleAngles *= 2;
     f.circleVertices *= 2;
     f.lnSubdivision = std::min(2 * s.lnSubdivision, 16);
     f.stepFraction = std::max(s.stepFraction / 2.0, 0.001);
+    f.shapedStepFraction = std::max(s.shapedStepFraction / 2.0, 0.001);
     f.tipStepRad = s.tipStepRad / 2.0;
     f.maxCellsPerInterval = 2 * s.maxCellsPerInterval;
     f.maxPointsPerPulse = 4 * s.maxPointsPerPulse;
@@ -132,8 +134,8 @@ void accurateWire(int loopType, double sizeM, double c, int circleVertices, std:
 bool accurateDepthField(const KernelInputs& in, double depthM, const AccurateSettings& s,
                         AccurateDepthField& out) {
     const PolarGrid grid = polarGrid(in.loopType, in.sizeM, in.halfSeparationM);
-    out.radii = refinedRadii(grid, s.radialRefine);
     const bool circle = in.loopType == 1;
+    out.radii = refinedRadii(grid, circle ? s.radialRefine : s.shapedRadialRefine);
     const int nAngles = circle ? s.circleAngles : (grid.angles - 1) * s.angularRefine;
     out.angles.resize(static_cast<std::size_t>(nAngles));
     for (int k = 0; k < nAngles; ++k) out.angles[static_cast<std::size_t>(k)] = kTwoPi * k / nAngles;
@@ -170,6 +172,7 @@ bool accurateDepthField(const KernelInputs& in, double depthM, const AccurateSet
         }
     };
     const int rays = circle ? 1 : nAngles;
+    const double stepFraction = circle ? s.stepFraction : s.shapedStepFraction;
     for (int k = 0; k < rays; ++k) {
         const double phi = out.angles[static_cast<std::size_t>(k)];
         for (std::size_t j = 0; j < nr; ++j) {
@@ -177,10 +180,10 @@ bool accurateDepthField(const KernelInputs& in, double depthM, const AccurateSet
             ry[j] = out.radii[j] * std::sin(phi);
         }
         if (in.elliptical) {
-            if (!callFine(wx, wy, 1, refBottom, refRho, in.larmorHz, rx, ry, depthM, s, h)) return false;
+            if (!callFine(wx, wy, 1, refBottom, refRho, in.larmorHz, rx, ry, depthM, s, stepFraction, h)) return false;
             store(out.reference, k, circle);
         }
-        if (!callFine(wx, wy, 1 + in.layers, bottom.data(), rho.data(), in.larmorHz, rx, ry, depthM, s, h)) {
+        if (!callFine(wx, wy, 1 + in.layers, bottom.data(), rho.data(), in.larmorHz, rx, ry, depthM, s, stepFraction, h)) {
             return false;
         }
         store(out.real, k, circle);
@@ -337,7 +340,7 @@ std::array<Complex, kGridNodes> accurateDepthKernel(const KernelInputs& in, cons
                                                                std::max(1, s.maxCellsPerInterval / 8)));
                 total += static_cast<std::size_t>(2 * cellsOf[ui]) * static_cast<std::size_t>(pointsOf[ui]);
             }
-            if (total <= s.maxPointsPerPulse || step > 1e6) break;
+            if (total <= s.maxPointsPerPulse * static_cast<std::size_t>(std::max(1, na / 32)) || step > 1e6) break;
         }
         double sr = 0.0, si = 0.0;
         for (int i = 0; i + 1 < nr; ++i) {

@@ -22,15 +22,17 @@
 namespace mrs::kernel {
 
 struct AccurateSettings {
-    int radialRefine = 8;        // each interval of the 75 radii cut into this many
-    int angularRefine = 4;       // each interval of the angles of the polar grid likewise
+    int radialRefine = 8;        // each interval of the 75 radii cut into this many (circles)
+    int shapedRadialRefine = 4;  // the same for squares and eights, whose field needs a call per ray
+    int angularRefine = 2;       // each interval of the angles of the polar grid likewise
     int circleAngles = 32;       // points around a ring of a circle at the least (its field is one ray turned)
     int circleVertices = 720;    // sides of the polygon standing for a circle or a lobe
     int lnSubdivision = 4;       // field-table points per 0.2 in ln r
-    double stepFraction = 0.01;  // wire element / distance in the field integration
+    double stepFraction = 0.01;  // wire element / distance in the field integration (circles)
+    double shapedStepFraction = 0.02;  // the same for squares and eights
     double tipStepRad = 0.5;     // largest change of the tipping angle across one cell
     int maxCellsPerInterval = 256;       // radial cells of one interval (angular: an eighth)
-    std::size_t maxPointsPerPulse = 200000;  // points of the plane per depth and pulse moment
+    std::size_t maxPointsPerPulse = 200000;  // points of the plane per depth and pulse moment, per 32 angles
 };
 
 // The settings of `s` made finer by a factor 2 in every respect (for convergence checks).
