@@ -106,6 +106,7 @@ int loadProject(const std::string& folder, HydrusRun& run, std::ostream& out, st
     out << formatC("HYDRUS: %d observation nodes, %d print times, %d nodes (%s, %s)\n",
                    run.observationNodeCount(), run.printTimeCount(), run.nodeCount,
                    run.lengthUnit.c_str(), run.timeUnit.c_str());
+    for (const std::string& w : run.warnings) err << "Warning: " << w << "\n";
     if (surfer == SurferTable::Skip) return 0;
     outcome = writeHydrusToSurfer(run, folder);
     if (!outcome.ok()) return report(outcome, err);
@@ -183,6 +184,7 @@ int compare(const Command& self, const Options& o, std::ostream& out, std::ostre
     const std::string& index = o.positional[1];
     Outcome outcome = loadResults(index, run, o.version, series);
     if (!outcome.ok()) return report(outcome, err);
+    for (const std::string& w : series.warnings) err << "Warning: " << w << "\n";
     // As the volume fields are saved: a negative top is 0, a bottom above the top is the top.
     const double ztop = std::max(o.ztopM, 0.0);
     const double zbot = std::max(o.zbotM, ztop);
@@ -232,6 +234,7 @@ int toHydrus(const Command& self, const Options& o, std::ostream& out, std::ostr
     // checked before either is written.
     ResultSeries results;
     if (int code = report(loadResults(o.resultsIndex, run, o.version, results), err)) return code;
+    for (const std::string& w : results.warnings) err << "Warning: " << w << "\n";
     if (int code = report(planResultsWriteBack(run, results, project, fitPath, plan), err)) {
         return code;
     }

@@ -100,26 +100,29 @@ bool TokenReader::nextDouble(double& value) {
     skipSpace();
     const std::size_t line = line_;
     if (!next(token)) return false;
-    value = rawDouble(token);
-    if (!std::isfinite(value)) {
-        if (nonFinite_++ == 0) {
-            firstNonFiniteLine_ = line;
-            firstNonFiniteToken_ = token;
-        }
-        value = 0.0;
-    }
+    value = nonFinite_.read(token, line);
     return true;
 }
 
-std::string TokenReader::nonFiniteProblem(const std::string& file) const {
-    if (nonFinite_ == 0) return {};
-    return nonFiniteText(file, firstNonFiniteLine_, firstNonFiniteToken_);
+double NonFiniteTally::read(std::string_view token, std::size_t line) {
+    const double value = rawDouble(token);
+    if (std::isfinite(value)) return value;
+    if (count_++ == 0) {
+        firstLine_ = line;
+        firstToken_ = std::string(token);
+    }
+    return 0.0;
 }
 
-std::string TokenReader::nonFiniteWarning(const std::string& file) const {
-    if (nonFinite_ == 0) return {};
-    std::string text = nonFiniteProblem(file) + ", read as 0";
-    if (nonFinite_ > 1) text += " (and " + std::to_string(nonFinite_ - 1) + " more)";
+std::string NonFiniteTally::problem(const std::string& file) const {
+    if (count_ == 0) return {};
+    return nonFiniteText(file, firstLine_, firstToken_);
+}
+
+std::string NonFiniteTally::warning(const std::string& file) const {
+    if (count_ == 0) return {};
+    std::string text = problem(file) + ", read as 0";
+    if (count_ > 1) text += " (and " + std::to_string(count_ - 1) + " more)";
     return text;
 }
 

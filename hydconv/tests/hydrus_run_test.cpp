@@ -139,6 +139,26 @@ TEST(NodInf, UnitFactorFollowsTheLengthUnit) {
     }
 }
 
+// Values that are not finite numbers (an overflowing exponent, "nan") read as 0, and the run
+// keeps one warning per file naming the line of the first.
+TEST(NodInf, ValuesThatAreNotFiniteReadAsZeroWithAWarning) {
+    std::string text = nodInfText("cm", {0, 1}, 3, 10, [](int, int) { return 0.2; });
+    const std::size_t theta = text.find("0.2000");
+    text.replace(theta, 6, "1e400");
+    text.replace(text.find("0.2000", theta), 6, "nan");
+    HydrusRun run;
+    ASSERT_EQ(readNodInf(text, run).code, 0);
+    EXPECT_EQ(run.theta(0, 0), 0.0);
+    EXPECT_EQ(run.theta(1, 0), 0.0);
+    EXPECT_EQ(run.theta(2, 0), 0.2);
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < theta; ++i) line += text[i] == '\n';
+    ASSERT_EQ(run.warnings.size(), 1u);
+    EXPECT_EQ(run.warnings[0], "Nod_Inf.out, line " + std::to_string(line) +
+                                   ": '1e400' is not a finite number, read as 0 (and 1 more)");
+    EXPECT_EQ(formatHydrusToSurfer(run).find("inf"), std::string::npos);
+}
+
 // HYDRUS runs the marker and a time of seven digits or more together.
 TEST(NodInf, TimeMarkerJoinedToItsNumber) {
     auto theta = [](int, int) { return 0.2; };

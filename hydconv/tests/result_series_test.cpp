@@ -232,6 +232,21 @@ TEST(LoadResults, LaterLayout) {
     EXPECT_DOUBLE_EQ(series.layers[0].bottomM[1], 20);
 }
 
+// A time of the index file that is not a finite number reads as 0 with a warning, so that
+// the comparison gives numbers rather than "-nan".
+TEST(LoadResults, IndexTimeThatIsNotFiniteReadsAsZeroWithAWarning) {
+    const HydrusRun run = smallRun();
+    const std::string index = makeTree("inftime", {5, 10}, {resultsV12({{0, 2, 17}}), resultsV12({{0, 2, 18}})});
+    std::string text = *readWholeFile(index);
+    text.replace(text.find("10.000000"), 9, "-inf");
+    ASSERT_TRUE(writeFileAtomic(index, text));
+    ResultSeries series;
+    ASSERT_EQ(loadResults(index, run, ModelVersion::V12, series).code, 0);
+    EXPECT_EQ(series.times, (std::vector<double>{5, 0}));
+    ASSERT_EQ(series.warnings.size(), 1u);
+    EXPECT_EQ(series.warnings[0], index + ", line 3: '-inf' is not a finite number, read as 0");
+}
+
 // Read in the other layout a results file gives zeros or other columns; it is refused with
 // the line where it departs from the layout chosen, as is a file without layers.
 TEST(LoadResults, OtherLayoutOrNoLayersIsRefused) {

@@ -31,6 +31,26 @@ int truncToInt(double value);
 // True when the token is a complete finite number as strtod reads it (nothing left over).
 bool isNumber(std::string_view token);
 
+// Tokens of one file that were not finite numbers, each read as 0: how many, and where the
+// first stood, for one warning (or refusal) per file.
+class NonFiniteTally {
+public:
+    // toDouble of the token, counting it when it is not a finite number.
+    double read(std::string_view token, std::size_t line);
+    std::size_t count() const { return count_; }
+    std::size_t firstLine() const { return firstLine_; }
+    const std::string& firstToken() const { return firstToken_; }
+    // nonFiniteText of the first; "" when there was none.
+    std::string problem(const std::string& file) const;
+    // The same with ", read as 0" and "(and N more)"; "" when there was none.
+    std::string warning(const std::string& file) const;
+
+private:
+    std::size_t count_ = 0;
+    std::size_t firstLine_ = 0;
+    std::string firstToken_;
+};
+
 // Sequential reader over the text of one file. Tokens and whole lines may be mixed: a line
 // read takes the rest of the current line (after the last token taken) up to its end.
 class TokenReader {
@@ -55,14 +75,13 @@ public:
 
     // Tokens read by nextDouble that were not finite numbers (each read as 0): how many,
     // and the line and text of the first.
-    std::size_t nonFiniteCount() const { return nonFinite_; }
-    std::size_t firstNonFiniteLine() const { return firstNonFiniteLine_; }
-    const std::string& firstNonFiniteToken() const { return firstNonFiniteToken_; }
+    std::size_t nonFiniteCount() const { return nonFinite_.count(); }
+    std::size_t firstNonFiniteLine() const { return nonFinite_.firstLine(); }
     // The refusal text of the first such token (nonFiniteText), "" when there was none.
-    std::string nonFiniteProblem(const std::string& file) const;
+    std::string nonFiniteProblem(const std::string& file) const { return nonFinite_.problem(file); }
     // The warning where the format reads them as 0: the first, ", read as 0", and "(and N
     // more)"; "" when there was none.
-    std::string nonFiniteWarning(const std::string& file) const;
+    std::string nonFiniteWarning(const std::string& file) const { return nonFinite_.warning(file); }
 
     void setMaxTokenLength(std::size_t n) { maxToken_ = n; }
     bool failed() const { return !error_.empty(); }
@@ -75,9 +94,7 @@ private:
     std::size_t line_ = 1;
     std::size_t maxToken_ = 0;
     std::string error_;
-    std::size_t nonFinite_ = 0;
-    std::size_t firstNonFiniteLine_ = 0;
-    std::string firstNonFiniteToken_;
+    NonFiniteTally nonFinite_;
 };
 
 // Split one line into its white-space separated tokens.

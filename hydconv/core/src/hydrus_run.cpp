@@ -106,6 +106,7 @@ double lengthUnitFactor(const std::string& unit) {
 
 Outcome readSelector(const std::string& text, HydrusRun& run) {
     run.materials.clear();
+    NonFiniteTally replaced;
     readInitialCondition(text, run);
     TokenReader reader(text);
     std::string line;
@@ -138,9 +139,11 @@ Outcome readSelector(const std::string& text, HydrusRun& run) {
         }
         std::string t[6];
         splitTokens(line, t, 6);
-        run.materials.push_back({toDouble(t[0]), toDouble(t[1]), toDouble(t[2]), toDouble(t[3]),
-                                 toDouble(t[4]), toDouble(t[5])});
+        double v[6];
+        for (std::size_t i = 0; i < 6; ++i) v[i] = replaced.read(t[i], lineNo);
+        run.materials.push_back({v[0], v[1], v[2], v[3], v[4], v[5]});
     }
+    if (replaced.count() > 0) run.warnings.push_back(replaced.warning("SELECTOR.IN"));
     return Outcome::success();
 }
 
@@ -149,6 +152,7 @@ Outcome readNodInf(const std::string& text, HydrusRun& run) {
     run.nodeDepth.clear();
     run.printTimes.clear();
     run.thetaByTime.clear();
+    NonFiniteTally replaced;
     TokenReader reader(text);
     std::string line;
     std::size_t lineNo = 0;  // of the line last read
@@ -195,7 +199,8 @@ Outcome readNodInf(const std::string& text, HydrusRun& run) {
         std::string timeTokens[2];
         splitTokens(line, timeTokens, 2);
         const std::string marker = timeTokens[0];
-        const double time = toDouble(marker == "Time:" ? timeTokens[1] : marker.substr(5));
+        const double time =
+            replaced.read(marker == "Time:" ? timeTokens[1] : marker.substr(5), lineNo);
         const std::size_t timeLine = lineNo;
 
         bool firstNode = false;
@@ -220,8 +225,8 @@ Outcome readNodInf(const std::string& text, HydrusRun& run) {
             if (static_cast<int>(depth.size()) >= kMaxNodes) {
                 return Outcome::error("Number of nodes must be <= " + std::to_string(kMaxNodes));
             }
-            depth.push_back(toDouble(t[1]));
-            theta.push_back(toDouble(t[3]));
+            depth.push_back(replaced.read(t[1], lineNo));
+            theta.push_back(replaced.read(t[3], lineNo));
         } while (readLine());
         if (!ended) {
             return Outcome::error(atLine(kNodInfFormat, lineNo,
@@ -237,6 +242,7 @@ Outcome readNodInf(const std::string& text, HydrusRun& run) {
     if (run.printTimes.empty()) {
         return Outcome::error(atLine(kNodInfFormat, lineNo, "the file holds no \"Time:\" block"));
     }
+    if (replaced.count() > 0) run.warnings.push_back(replaced.warning("Nod_Inf.out"));
     return Outcome::success();
 }
 
@@ -245,6 +251,7 @@ Outcome readObsNode(const std::string& text, HydrusRun& run) {
     run.observationDepth.clear();
     run.observationTimes.clear();
     run.observationTheta.clear();
+    NonFiniteTally replaced;
     TokenReader reader(text);
     std::string line;
     std::vector<int> numbers;
@@ -302,7 +309,7 @@ Outcome readObsNode(const std::string& text, HydrusRun& run) {
     std::string token;
     std::vector<double> record(static_cast<std::size_t>(K));
     while (reader.next(token) && token != "end") {
-        const double time = toDouble(token);
+        const double time = replaced.read(token, reader.lineNumber());
         bool complete = true;
         for (int k = 0; k < K && complete; ++k) {
             for (int c = 0; c < width; ++c) {
@@ -310,7 +317,7 @@ Outcome readObsNode(const std::string& text, HydrusRun& run) {
                     complete = false;
                     break;
                 }
-                if (c == 1) record[static_cast<std::size_t>(k)] = toDouble(token);
+                if (c == 1) record[static_cast<std::size_t>(k)] = replaced.read(token, reader.lineNumber());
             }
         }
         if (!complete) break;  // a record cut off by the end of the file is not stored
@@ -324,6 +331,7 @@ Outcome readObsNode(const std::string& text, HydrusRun& run) {
                 record[static_cast<std::size_t>(k)]);
         }
     }
+    if (replaced.count() > 0) run.warnings.push_back(replaced.warning("Obs_Node.out"));
     return Outcome::success();
 }
 
@@ -336,6 +344,7 @@ Outcome loadHydrusProject(const std::string& projectFolder, HydrusRun& run) {
     using Reader = Outcome (*)(const std::string&, HydrusRun&);
     const std::pair<const char*, Reader> files[] = {
         {"SELECTOR.IN", readSelector}, {"Nod_Inf.out", readNodInf}, {"Obs_Node.out", readObsNode}};
+    run.warnings.clear();
     for (const auto& [name, read] : files) {
         const std::string path = projectFile(projectFolder, name);
         std::optional<std::string> text = readWholeFile(path);

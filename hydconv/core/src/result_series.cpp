@@ -171,6 +171,7 @@ Outcome loadResults(const std::string& indexPath, const HydrusRun& run, ModelVer
     loaded.timeUnit = head[3];
     const int K = run.observationNodeCount();
     loaded.observationMrs.assign(at(K), {});
+    NonFiniteTally replacedTimes;
     for (int t = 1; t <= count; ++t) {
         std::string number, time, name;
         if (!index.next(number) || !index.next(time) || !index.next(name)) {
@@ -207,10 +208,11 @@ Outcome loadResults(const std::string& indexPath, const HydrusRun& run, ModelVer
             const int layer = layerContaining(model, observationDepthM(run, k));
             loaded.observationMrs[at(k)].push_back(layer >= 0 ? model.water[at(layer)] : 0.0);
         }
-        loaded.times.push_back(toDouble(time));
+        loaded.times.push_back(replacedTimes.read(time, index.lineNumber()));
         loaded.layers.push_back(model);
         loaded.count = t;
     }
+    if (replacedTimes.count() > 0) loaded.warnings.push_back(replacedTimes.warning(indexPath));
     series = std::move(loaded);
     return Outcome::success();
 }

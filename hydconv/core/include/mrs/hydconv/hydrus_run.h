@@ -79,6 +79,10 @@ struct HydrusRun {
     std::vector<double> observationTimes;
     std::vector<std::vector<double>> observationTheta;  // per observation node, per time
 
+    // Values of the files that were not finite numbers and read as 0, one warning per file
+    // naming it and the line of the first (cleared by loadHydrusProject).
+    std::vector<std::string> warnings;
+
     int printTimeCount() const { return static_cast<int>(printTimes.size()); }
     int observationNodeCount() const { return static_cast<int>(observationNodes.size()); }
     int observationTimeCount() const { return static_cast<int>(observationTimes.size()); }

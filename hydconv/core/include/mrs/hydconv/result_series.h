@@ -30,6 +30,8 @@ struct ResultSeries {
     LayeredModel initial;
     // MRS water content at each observation node and entry: the layer holding its depth.
     std::vector<std::vector<double>> observationMrs;
+    // Times of the index file that were not finite numbers and read as 0 (file and line).
+    std::vector<std::string> warnings;
 };
 
 // The export root R of an index file F/name.bhm: F/name.
