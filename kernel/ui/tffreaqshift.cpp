@@ -19,7 +19,7 @@
 #include "mrs/ui/conversion_error.h"
 #include "mrs/ui/font_fit.h"
 #include "shift_curve.h"
-#include "up_down.h"
+#include "mrs/ui/up_down.h"
 
 namespace mrs::kernel::ui {
 namespace {

@@ -16,12 +16,16 @@ class QPushButton;
 class QTableWidget;
 
 namespace mrs::ui {
+class UpDown;
+}
+
+namespace mrs::ui {
 class Chart;
 }
 
 namespace mrs::kernel::ui {
 
-class UpDown;
+using mrs::ui::UpDown;
 
 class TFFreaqShift : public QDialog {
     Q_OBJECT

@@ -24,7 +24,7 @@
 #include "mrs/ui/picture_print.h"
 #include "mrs/ui/picture_save.h"
 #include "mrs/ui/warning_window.h"
-#include "up_down.h"
+#include "mrs/ui/up_down.h"
 
 namespace mrs::kernel::ui {
 namespace {

@@ -13,12 +13,16 @@ class QLineEdit;
 class QPushButton;
 
 namespace mrs::ui {
+class UpDown;
+}
+
+namespace mrs::ui {
 class Chart;
 }
 
 namespace mrs::kernel::ui {
 
-class UpDown;
+using mrs::ui::UpDown;
 
 class TFLoops : public QDialog {
     Q_OBJECT

@@ -32,7 +32,7 @@
 #include "tffreaqshift.h"
 #include "tfloops.h"
 #include "tfruncomputing.h"
-#include "up_down.h"
+#include "mrs/ui/up_down.h"
 
 namespace mrs::kernel::ui {
 namespace {

@@ -19,12 +19,16 @@ class QRadioButton;
 class QTableWidget;
 
 namespace mrs::ui {
+class UpDown;
+}
+
+namespace mrs::ui {
 class Chart;
 }
 
 namespace mrs::kernel::ui {
 
-class UpDown;
+using mrs::ui::UpDown;
 
 struct KernelWindowOptions {
     FieldFunction field;   // the field library's entry

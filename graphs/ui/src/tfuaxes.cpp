@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "mrs/graphsui/up_down.h"
+#include "mrs/ui/up_down.h"
 #include "mrs/text_reader.h"
 #include "mrs/ui/conversion_error.h"
 #include "mrs/ui/font_fit.h"
@@ -40,7 +40,8 @@ TFUAxes::TFUAxes(const mrs::graphs::AxesValues& exchange, QWidget* parent)
             (*e)->setObjectName(QString::fromLatin1(name));
             (*e)->setAlignment(Qt::AlignRight);
             mrs::ui::fitWidth(*e, {QStringLiteral("-999999.0"), QStringLiteral("-1.0e-10")}, 80);
-            *u = new UpDown(-kUpDownLimit, kUpDownLimit, box);
+            *u = new UpDown(-kUpDownLimit, kUpDownLimit, 0, box, QSize(18, 11));
+            (*u)->setAutoRepeat(false);
             (*u)->setObjectName(QString::fromLatin1(upName));
             grid->addWidget(new QLabel(label, box), row, 0);
             grid->addWidget(*e, row, 1);

@@ -15,7 +15,7 @@
 #include "main_window_fixture.h"
 #include "mrs/graphsui/small_windows.h"
 #include "mrs/graphsui/tfuaxes.h"
-#include "mrs/graphsui/up_down.h"
+#include "mrs/ui/up_down.h"
 
 namespace mrs::graphsui::test {
 namespace {

@@ -19,7 +19,7 @@
 #include "mrs/inversion/run_driver.h"
 #include "mrs/inversionui/tf_op_file1.h"
 #include "mrs/inversionui/tf_view.h"
-#include "mrs/inversionui/up_down.h"
+#include "mrs/ui/up_down.h"
 #include "mrs/paths.h"
 #include "mrs/text_format.h"
 #include "mrs/text_reader.h"
@@ -142,19 +142,20 @@ QWidget* TRunInv::buildProcessingPanel() {
     auto* box = named(new QGroupBox(QStringLiteral("Processing"), this), "GBProcessing");
     auto* grid = new QGridLayout(box);
     ERecord = numberEdit("ERecord", box, {QStringLiteral("1000")});
-    UpDownRecord = named(new UpDown(100, 1000, 10, box), "UpDownRecord");
+    UpDownRecord = named(new UpDown(100, 1000, 100, box, QSize(17, 11)), "UpDownRecord");
+    UpDownRecord->setIncrement(10);
     CBRecord = autoBox("CBRecord", box);
     addValueRow(grid, 0, new QLabel(QStringLiteral("Window (ms)"), box), ERecord, UpDownRecord, CBRecord);
 
     RBBandF = named(new QRadioButton(QStringLiteral("Bandpass (Hz)"), box), "RBBandF");
     EBand = numberEdit("EBand", box, {QStringLiteral("50.00")});
-    UpDownBand = named(new UpDown(1, 50, 1, box), "UpDownBand");
+    UpDownBand = named(new UpDown(1, 50, 1, box, QSize(17, 11)), "UpDownBand");
     CBBand = autoBox("CBBand", box);
     addValueRow(grid, 1, RBBandF, EBand, UpDownBand, CBBand);
 
     RBMovW = named(new QRadioButton(QStringLiteral("RC filter (ms)"), box), "RBMovW");
     ETimeConst = numberEdit("ETimeConst", box, {QStringLiteral("50.00")});
-    UpDownTimeConst = named(new UpDown(2, 50, 1, box), "UpDownTimeConst");
+    UpDownTimeConst = named(new UpDown(2, 50, 2, box, QSize(17, 11)), "UpDownTimeConst");
     CBTimeConst = autoBox("CBTimeConst", box);
     addValueRow(grid, 2, RBMovW, ETimeConst, UpDownTimeConst, CBTimeConst);
     grid->setColumnStretch(4, 1);
@@ -197,7 +198,7 @@ QWidget* TRunInv::buildInversionPanel() {
     auto* box = named(new QGroupBox(QStringLiteral("Inversion"), this), "GBInversion");
     auto* grid = new QGridLayout(box);
     ELayers = numberEdit("ELayers", box, {QStringLiteral("auto"), QStringLiteral("40")});
-    UpDownLayers = named(new UpDown(1, 40, 1, box), "UpDownLayers");
+    UpDownLayers = named(new UpDown(1, 40, 1, box, QSize(17, 11)), "UpDownLayers");
     CBLayers = autoBox("CBLayers", box);
     addValueRow(grid, 0, new QLabel(QStringLiteral("Layers"), box), ELayers, UpDownLayers, CBLayers);
 

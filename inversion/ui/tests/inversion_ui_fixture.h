@@ -19,7 +19,7 @@
 #include "mrs/inversion/run_parameters.h"
 #include "mrs/inversion/sounding_processing.h"
 #include "mrs/inversionui/trun_inv.h"
-#include "mrs/inversionui/up_down.h"
+#include "mrs/ui/up_down.h"
 #include "mrs/ui/testing/modal_script.h"
 #include "synthetic_inversion.h"
 #include "synthetic_records.h"

@@ -18,7 +18,7 @@
 #include "tfmrscomput.h"
 #include "mrs/ui/testing/modal_script.h"
 #include "uniform_field.h"
-#include "up_down.h"
+#include "mrs/ui/up_down.h"
 
 namespace mrs::kernel::ui::test {
 

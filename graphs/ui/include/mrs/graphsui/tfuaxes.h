@@ -12,9 +12,13 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace mrs::ui {
+class UpDown;
+}
+
 namespace mrs::graphsui {
 
-class UpDown;
+using mrs::ui::UpDown;
 
 class TFUAxes : public QDialog {
     Q_OBJECT

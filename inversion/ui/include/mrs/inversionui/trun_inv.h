@@ -17,9 +17,13 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace mrs::ui {
+class UpDown;
+}
+
 namespace mrs::inversionui {
 
-class UpDown;
+using mrs::ui::UpDown;
 
 // What the program keeps between two openings of the dialog: the notch band (it is not
 // stored in the parameter file) and the folders of the last files chosen with "Browse".

@@ -1,4 +1,4 @@
-#include "mrs/graphsui/up_down.h"
+#include "mrs/ui/up_down.h"
 
 #include <algorithm>
 
@@ -7,11 +7,11 @@
 
 #include "mrs/ui/font_fit.h"
 
-namespace mrs::graphsui {
+namespace mrs::ui {
 
-UpDown::UpDown(int minimum, int maximum, QWidget* parent)
+UpDown::UpDown(int minimum, int maximum, int position, QWidget* parent, QSize specifiedButtonPx)
     : QWidget(parent), minimum_(minimum), maximum_(std::max(minimum, maximum)),
-      position_(std::clamp(0, minimum_, maximum_)) {
+      position_(std::clamp(position, minimum_, maximum_)) {
     up_ = new QToolButton(this);
     up_->setObjectName(QStringLiteral("Up"));
     up_->setArrowType(Qt::UpArrow);
@@ -22,7 +22,8 @@ UpDown::UpDown(int minimum, int maximum, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     for (QToolButton* b : {up_, down_}) {
-        b->setFixedSize(mrs::ui::scaledPx(this, 18), mrs::ui::scaledPx(this, 11));
+        b->setFixedSize(scaledPx(this, specifiedButtonPx.width()), scaledPx(this, specifiedButtonPx.height()));
+        b->setAutoRepeat(true);
         b->setFocusPolicy(Qt::NoFocus);
         layout->addWidget(b);
     }
@@ -33,11 +34,20 @@ UpDown::UpDown(int minimum, int maximum, QWidget* parent)
 
 void UpDown::setPosition(int position) { position_ = std::clamp(position, minimum_, maximum_); }
 
-void UpDown::step(int delta) {
-    const int next = std::clamp(position_ + delta, minimum_, maximum_);
-    if (next == position_) return;
-    position_ = next;
+void UpDown::setIncrement(int increment) { increment_ = std::max(1, increment); }
+
+void UpDown::setAutoRepeat(bool on) {
+    up_->setAutoRepeat(on);
+    down_->setAutoRepeat(on);
+}
+
+void UpDown::step(int direction) {
+    // In long: a step past the int range must be held at the limit, not wrap.
+    const long next = static_cast<long>(position_) + static_cast<long>(direction) * increment_;
+    const int held = static_cast<int>(std::clamp<long>(next, minimum_, maximum_));
+    if (held == position_) return;
+    position_ = held;
     emit positionChanged(position_);
 }
 
-}  // namespace mrs::graphsui
+}  // namespace mrs::ui
