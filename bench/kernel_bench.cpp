@@ -1,5 +1,6 @@
 // Time of a whole kernel computation (fields and integration, no file) for the example job
-// with each loop type, on one thread and on all cores.
+// with each loop type, on one thread and on all cores, and of the accurate kernel on all
+// cores (BM_AccurateKernel).
 //   build/bench/kernel_bench --benchmark_repetitions=3
 // The counters field_s and integration_s split the wall time of one run.
 #include <benchmark/benchmark.h>
@@ -43,6 +44,18 @@ void BM_ComputeKernel(benchmark::State& state) {
     state.counters["calls"] = static_cast<double>(calls);
 }
 
+void BM_AccurateKernel(benchmark::State& state) {
+    KernelInputs in = jobOf(static_cast<int>(state.range(0)), static_cast<double>(state.range(1)));
+    ComputeOptions options{fieldLibrary(), nullptr, 0, "."};
+    options.accurate = true;
+    for (auto _ : state) {
+        mrs::KernelMatrix matrix;
+        ComputeResult r = computeKernelMatrix(in, options, matrix);
+        if (!r.ok) state.SkipWithError(r.message.c_str());
+        benchmark::DoNotOptimize(matrix.re.data());
+    }
+}
+
 // type, azimuth, threads (0 = all cores)
 BENCHMARK(BM_ComputeKernel)
     ->ArgNames({"type", "azimuth", "threads"})
@@ -52,6 +65,18 @@ BENCHMARK(BM_ComputeKernel)
     ->Args({3, 0, 1})->Args({3, 0, 0})
     ->Args({3, 45, 1})->Args({3, 45, 0})
     ->Args({4, 0, 1})->Args({4, 0, 0})
+    ->Args({4, 45, 1})->Args({4, 45, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// type, azimuth; all cores
+BENCHMARK(BM_AccurateKernel)
+    ->ArgNames({"type", "azimuth"})
+    ->Args({1, 0})
+    ->Args({2, 0})->Args({2, 45})
+    ->Args({3, 0})->Args({3, 45})
+    ->Args({4, 0})->Args({4, 45})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

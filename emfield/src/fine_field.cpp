@@ -85,7 +85,7 @@ bool segmentFrom(const EmfieldFineRequest& q, int a, double x, double y, Segment
     const double d0x = q.vx[a] - x, d0y = q.vy[a] - y;
     const double d1x = q.vx[a + 1] - x, d1y = q.vy[a + 1] - y;
     const double lx = d1x - d0x, ly = d1y - d0y;
-    const double len = std::hypot(lx, ly);
+    const double len = std::sqrt(lx * lx + ly * ly);
     if (!(len > 0.0)) return false;
     s.ex = lx / len;
     s.ey = ly / len;
@@ -102,7 +102,7 @@ void distanceRange(const EmfieldFineRequest& q, double& rMin, double& rMax) {
         for (int a = 0; a + 1 < q.vertices; ++a) {
             Segment s;
             if (!segmentFrom(q, a, q.rx[k], q.ry[k], s)) continue;
-            const double r0 = std::hypot(s.t0, s.p), r1 = std::hypot(s.t1, s.p);
+            const double r0 = std::sqrt(s.t0 * s.t0 + s.p * s.p), r1 = std::sqrt(s.t1 * s.t1 + s.p * s.p);
             const double nearest = (s.t0 <= 0.0 && s.t1 >= 0.0) ? std::fabs(s.p) : std::min(r0, r1);
             rMin = std::min(rMin, nearest);
             rMax = std::max({rMax, r0, r1});

@@ -113,7 +113,9 @@ void accurateWire(int loopType, double sizeM, double c, int circleVertices, std:
     } else {
         // Two circular lobes from their inner ends, the second the mirror image of the first
         // (opposite sense of rotation), as the standard wire with more steps per lobe.
-        const int steps = std::max(circleVertices / 2 - 1, 4);
+        // A lobe has a quarter of a circle's sides (180 by default): an eight needs a field
+        // call per ray, whose cost grows with the sides.
+        const int steps = std::max(circleVertices / 4, 4);
         std::vector<double> lx, ly;
         for (int i = 0; i <= steps; ++i) {
             const double angle = kPi + kTwoPi * i / steps;
