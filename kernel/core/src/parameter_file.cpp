@@ -79,8 +79,9 @@ bool readRecords(TokenReader& reader, KernelJob& into, std::string& problem) {
                 problem = reader.error();
                 return false;
             }
+            // A token that is not a finite number is refused like one out of range.
             double value = toDouble(token);
-            if (!storable(value)) {
+            if (isNonFiniteToken(token) || !storable(value)) {
                 problem = "the number '" + token + "' on line " +
                           std::to_string(reader.lineNumber()) + " is out of range";
                 return false;
