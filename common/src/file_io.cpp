@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <utility>
 #include <vector>
 #include <signal.h>
 #include <sys/stat.h>
@@ -66,10 +68,17 @@ bool fileIsReadOnly(const std::string& path) {
     return (st.st_mode & S_IWUSR) == 0;
 }
 
-bool writeFileAtomic(const std::string& path, const std::string& content, std::string* error) {
-    static std::atomic<unsigned> counter{0};
+namespace {
+
+std::atomic<unsigned> temporaryCounter{0};
+
+// The first step of replacing a file: the content in a temporary file beside the file the
+// path names (through its links), with that file's mode. False (and *error) when it cannot
+// be written; nothing is then left behind.
+bool writeTemporary(const std::string& path, const std::string& content, std::string& target,
+                    std::string& temp, std::string* error) {
     // Through a link to the file it names, so that the link stays and its target changes.
-    const std::string target = fileNamedByLinks(path);
+    target = fileNamedByLinks(path);
     struct stat previous {};
     const bool replacing = ::stat(target.c_str(), &previous) == 0 && S_ISREG(previous.st_mode);
     // A file its owner may not write is not replaced (the rename would get round its mode).
@@ -77,8 +86,8 @@ bool writeFileAtomic(const std::string& path, const std::string& content, std::s
         if (error) *error = path + ": the file is read-only";
         return false;
     }
-    std::string temp = target + ".tmp" + std::to_string(getpid()) + "-" +
-                       std::to_string(counter.fetch_add(1));
+    temp = target + ".tmp" + std::to_string(getpid()) + "-" +
+           std::to_string(temporaryCounter.fetch_add(1));
     std::FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) {
         if (error) *error = reason(path);
@@ -101,12 +110,91 @@ bool writeFileAtomic(const std::string& path, const std::string& content, std::s
         std::remove(temp.c_str());
         return false;
     }
+    return true;
+}
+
+bool renameTemporary(const std::string& path, const std::string& target, const std::string& temp,
+                     std::string* error) {
     if (std::rename(temp.c_str(), target.c_str()) != 0) {
         if (error) *error = reason(path);
         std::remove(temp.c_str());
         return false;
     }
     return true;
+}
+
+std::function<void(const std::string&)>& fileSetSeam() {
+    static std::function<void(const std::string&)> seam;
+    return seam;
+}
+
+}  // namespace
+
+bool writeFileAtomic(const std::string& path, const std::string& content, std::string* error) {
+    std::string target, temp;
+    return writeTemporary(path, content, target, temp, error) &&
+           renameTemporary(path, target, temp, error);
+}
+
+void FileSet::add(std::string path, std::string content) {
+    for (Entry& e : entries_) {
+        if (e.path == path) {
+            e.content = std::move(content);
+            return;
+        }
+    }
+    entries_.push_back({std::move(path), std::move(content)});
+}
+
+bool FileSet::commit(std::vector<std::string>* errors) {
+    std::vector<std::pair<std::string, std::string>> written;  // target, temporary
+    std::vector<std::string> problems;
+    for (const Entry& e : entries_) {
+        std::string target, temp, problem;
+        if (!writeTemporary(e.path, e.content, target, temp, &problem)) {
+            problems.push_back(problem);
+            break;
+        }
+        written.emplace_back(target, temp);
+        if (fileSetSeam()) fileSetSeam()(e.path);
+    }
+    if (!problems.empty()) {
+        // Nothing is replaced: the previous set stays as it was.
+        for (const auto& w : written) std::remove(w.second.c_str());
+        problems.push_back("none of the " + std::to_string(entries_.size()) +
+                           " files of the set was replaced");
+    } else {
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            std::string problem;
+            if (!renameTemporary(entries_[i].path, written[i].first, written[i].second, &problem)) {
+                problems.push_back(problem);
+            }
+        }
+    }
+    entries_.clear();
+    if (errors) errors->insert(errors->end(), problems.begin(), problems.end());
+    return problems.empty();
+}
+
+void FileSet::setSeamForTests(std::function<void(const std::string& path)> seam) {
+    fileSetSeam() = std::move(seam);
+}
+
+void removeStaleTemporariesOfBase(const std::string& basePath) {
+    namespace fs = std::filesystem;
+    const fs::path base(basePath);
+    const std::string stem = base.filename().string();
+    fs::path folder = base.parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    std::vector<std::string> targets;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        const std::size_t tmp = name.rfind(".tmp");
+        if (tmp == std::string::npos || tmp < stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
+        targets.push_back((folder / name.substr(0, tmp)).string());
+    }
+    for (const std::string& t : targets) removeStaleTemporaries(t);
 }
 
 void removeStaleTemporaries(const std::string& path) {

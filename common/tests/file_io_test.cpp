@@ -131,6 +131,34 @@ TEST_F(FileIo, StaleTemporariesOfEndedProcessesAreRemoved) {
     for (const std::string& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
 }
 
+// A set is replaced whole, or not at all when one of its files cannot be written.
+TEST_F(FileIo, FileSetReplacesAllOrNone) {
+    const std::string a = (dir_ / "B.qov").string(), b = (dir_ / "B.qvi").string();
+    ASSERT_TRUE(writeFileAtomic(a, "old a\n"));
+    ASSERT_TRUE(writeFileAtomic(b, "old b\n"));
+    ::chmod(b.c_str(), 0444);
+    FileSet refused;
+    refused.add(a, "new a\n");
+    refused.add(b, "new b\n");
+    std::vector<std::string> errors;
+    EXPECT_FALSE(refused.commit(&errors));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], b + ": the file is read-only");
+    EXPECT_EQ(*readWholeFile(a), "old a\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+
+    ::chmod(b.c_str(), 0644);
+    FileSet set;
+    set.add(a, "first\n");
+    set.add(b, "new b\n");
+    set.add(a, "new a\n");  // the later content of a path wins
+    EXPECT_TRUE(set.commit());
+    EXPECT_TRUE(set.empty());
+    EXPECT_EQ(*readWholeFile(a), "new a\n");
+    EXPECT_EQ(*readWholeFile(b), "new b\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
 TEST(LooksBinary, TextAndBinary) {
     EXPECT_FALSE(looksBinary("1.0 2.0\r\n3\t4\n\xb0"));
     EXPECT_TRUE(looksBinary(std::string("ab\0cd", 5)));

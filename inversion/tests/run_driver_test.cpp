@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -89,6 +91,68 @@ protected:
     std::string base_, matrix_;
     RunParameters p_;
 };
+
+std::map<std::string, std::string> filesIn(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+        files[e.path().filename().string()] = readText(e.path().string());
+    }
+    return files;
+}
+
+// A run stopped between two files of its set (the process ends there, as a killed one or one
+// stopped by a full disk does) leaves the previous set exactly as it was; the next run
+// removes the temporaries it left and writes its own set whole.
+TEST_F(Run, StoppedRunLeavesThePreviousResultSetWhole) {
+    writeRecords(8);
+    p_.layers = 4;
+    ASSERT_EQ(runInversion(p_), ErrorCode::None);
+    const std::map<std::string, std::string> before = filesIn(dir_);
+    ASSERT_EQ(before.count("site.f8") + before.count("site.qov") + before.count("site_TF.txt"), 3u);
+
+    RunParameters other = p_;  // other layers and another filter: every file of the set changes
+    other.layers = 6;
+    other.timeConstantMs = 8.0f;
+    for (int stopAfter : {1, 9, 13}) {  // temporaries complete when it stops (13: all of them)
+        SCOPED_TRACE(stopAfter);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int complete = 0;
+            FileSet::setSeamForTests([&](const std::string&) {
+                if (++complete == stopAfter) ::_exit(3);
+            });
+            RunParameters q = other;
+            runInversion(q);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 3);
+        const std::map<std::string, std::string> now = filesIn(dir_);
+        int temporaries = 0;
+        for (const auto& [name, text] : now) {
+            if (before.count(name)) {
+                EXPECT_EQ(text, before.at(name)) << name;
+            } else {
+                EXPECT_NE(name.find(".tmp"), std::string::npos) << name;
+                ++temporaries;
+            }
+        }
+        EXPECT_EQ(temporaries, stopAfter);
+        EXPECT_EQ(now.size(), before.size() + static_cast<std::size_t>(stopAfter));
+    }
+
+    ASSERT_EQ(runInversion(other), ErrorCode::None);
+    const std::map<std::string, std::string> after = filesIn(dir_);
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& entry : after) EXPECT_EQ(entry.first.find(".tmp"), std::string::npos) << entry.first;
+    for (const char* name : {"site.f1", "site.qid", "site.qov", "site.qvi", "site_TF.txt"}) {
+        EXPECT_NE(after.at(name), before.at(name)) << name;
+    }
+    EXPECT_EQ(readResultsFile(after.at("site.qov"))->layerCount, 6);
+}
 
 // Golden files of a fixed small case: 12 records, 5 layers, RC filter 15 ms, window 200 ms,
 // automatic parameters. MRS_UPDATE_GOLDEN=1 rewrites them after a deliberate change.

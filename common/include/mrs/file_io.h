@@ -5,8 +5,10 @@
 // file and a failed write never damages the file that was there.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mrs {
 
@@ -22,6 +24,33 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string* e
 // through to the file it names (the link stays), as an editor does.
 bool writeFileAtomic(const std::string& path, const std::string& content,
                      std::string* error = nullptr);
+
+// Files replaced as one set (the result files of a run): every text goes to a temporary
+// file beside its target first; only when all of them are complete are they renamed over
+// their targets, one after the other. A run that is killed, or a disk that fills up, before
+// that leaves the previous set as it was (a later run removes the temporaries, see
+// removeStaleTemporariesOfBase); a file that cannot be written replaces none of the set.
+class FileSet {
+public:
+    // Adds a file (a path added again takes the new content).
+    void add(std::string path, std::string content);
+    bool empty() const { return entries_.empty(); }
+    // Writes the set; false when any file could not be written (*errors, when given, gets
+    // the reasons). The set is empty afterwards.
+    bool commit(std::vector<std::string>* errors = nullptr);
+    // Tests: called after each temporary file is complete, with the target's path (a test
+    // ends the process there to stand for a killed run). Empty to switch it off.
+    static void setSeamForTests(std::function<void(const std::string& path)> seam);
+
+private:
+    struct Entry {
+        std::string path, content;
+    };
+    std::vector<Entry> entries_;
+};
+
+// removeStaleTemporaries for every file named from the base path B (B.qov, B.f1, ...).
+void removeStaleTemporariesOfBase(const std::string& basePath);
 
 // Removes the temporaries that writeFileAtomic left beside path (the file its links name)
 // in a process that no longer runs, as a killed run leaves them.

@@ -121,13 +121,9 @@ InversionReport reportOf(const Sounding& s, const InversionResult& r, const Resu
     return rep;
 }
 
-std::vector<std::string> writeResultFiles(const Sounding& s, const InversionResult& r,
-                                          const ResultContext& c) {
-    std::vector<std::string> problems;
-    auto write = [&](const std::string& path, const std::string& text) {
-        std::string error;
-        if (!writeFileAtomic(path, text, &error)) problems.push_back(error);
-    };
+void addResultFiles(const Sounding& s, const InversionResult& r, const ResultContext& c,
+                    FileSet& set) {
+    auto write = [&](const std::string& path, const std::string& text) { set.add(path, text); };
     if (r.tradeOff.size() > 1) {
         std::vector<TradeOffLine> rows;
         for (const TradeOffRow& row : r.tradeOff) {
@@ -138,6 +134,14 @@ std::vector<std::string> writeResultFiles(const Sounding& s, const InversionResu
     }
     write(resultsPath(c.basePath), formatResultsFile(resultsFileOf(s, r, c)));
     write(reportPath(c.basePath), formatReport(reportOf(s, r, c)));
+}
+
+std::vector<std::string> writeResultFiles(const Sounding& s, const InversionResult& r,
+                                          const ResultContext& c) {
+    FileSet set;
+    addResultFiles(s, r, c, set);
+    std::vector<std::string> problems;
+    set.commit(&problems);
     return problems;
 }
 

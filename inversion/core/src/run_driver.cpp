@@ -79,6 +79,8 @@ ErrorCode runInversion(RunParameters& p, const ProgressFn& progress, RunReport* 
         rep.detail = problem->reason;
         return problem->matrix ? ErrorCode::MatrixFile : ErrorCode::NotEnoughData;
     }
+    // The temporaries a killed run of this data set left behind.
+    removeStaleTemporariesOfBase(B);
 
     // Records of the data set (fewer than four: not a sounding).
     const DataSetScan scan = scanDataSet(paths);
@@ -92,7 +94,10 @@ ErrorCode runInversion(RunParameters& p, const ProgressFn& progress, RunReport* 
     // Filtering and fitting of every record.
     const ProcessingParameters processing = processingParameters(p);
     const int W = windowSamples(p.windowMs, scan.header, sampleIntervalMs(scan.f0));
-    ProcessingOutcome processed = processDataSet(paths, scan, processing, W, progress);
+    // Every output of the run (B.f<k>, B.qbl, B.qid, then B.qov, B.qvi, B_TF.txt) is written
+    // as one set at the end: a run that is stopped on the way leaves the previous set whole.
+    FileSet outputs;
+    ProcessingOutcome processed = processDataSet(paths, scan, processing, W, progress, &outputs);
     rep.notes.insert(rep.notes.end(), processed.warnings.begin(), processed.warnings.end());
     rep.fileErrors = processed.fileErrors;
     if (!processed.error.empty()) {
@@ -117,7 +122,9 @@ ErrorCode runInversion(RunParameters& p, const ProgressFn& progress, RunReport* 
     rep.detail = inverted.detail;
     rep.notes.insert(rep.notes.end(), rep.result.notes.begin(), rep.result.notes.end());
     // A FID1 too short to fit still leaves its (empty) result files, whatever the matrix.
+    // A failed inversion leaves the files of the processing, as ever.
     if (inverted.errorCode != 0 && !rep.result.shortFid1) {
+        outputs.commit(&rep.fileErrors);
         return static_cast<ErrorCode>(inverted.errorCode);
     }
 
@@ -126,9 +133,8 @@ ErrorCode runInversion(RunParameters& p, const ProgressFn& progress, RunReport* 
     context.bandHz = p.bandHz;
     context.timeConstantMs = static_cast<double>(p.timeConstantMs);
     context.cp = p.cpAutomatic ? 7e-9 : p.cp;
-    std::vector<std::string> problems = writeResultFiles(rep.sounding, rep.result, context);
-    rep.resultFilesWritten = problems.empty();
-    rep.fileErrors.insert(rep.fileErrors.end(), problems.begin(), problems.end());
+    addResultFiles(rep.sounding, rep.result, context, outputs);
+    rep.resultFilesWritten = outputs.commit(&rep.fileErrors);
     if (progress) progress(100);
     return static_cast<ErrorCode>(inverted.errorCode);
 }

@@ -174,10 +174,6 @@ ProcessedRecord processRecord(RawRecord& raw, int readIndex, double f0, float dt
     return out;
 }
 
-void writeOutput(const std::string& path, const std::string& text, ProcessingOutcome& out) {
-    std::string error;
-    if (!writeFileAtomic(path, text, &error)) out.fileErrors.push_back(error);
-}
 
 // Records without a pulse moment go behind all others (keeping their order), the rest is
 // sorted by ascending q1 with a selection sort.
@@ -208,10 +204,11 @@ int windowSamples(int windowMs, const RecordHeader& header, float dtMs) {
 
 namespace {
 
+// The outputs B.f<k>, B.qbl and B.qid go into `outputs`; written by the caller as one set.
 ProcessingOutcome processRecords(const DataSetPaths& paths, RawFormat format, int count,
                                  double f0, const RecordHeader& header,
                                  const ProcessingParameters& parameters, int W,
-                                 const ProgressFn& progress) {
+                                 const ProgressFn& progress, FileSet& outputs) {
     const std::string& basePath = paths.basePath;
     ProcessingOutcome out;
     Sounding& sounding = out.sounding;
@@ -287,22 +284,21 @@ ProcessingOutcome processRecords(const DataSetPaths& paths, RawFormat format, in
         ProcessedRecord processed =
             processRecord(raw, k, f0, dtMs, W, capacity, parameters, out.warnings, path);
         processed.fit.blacklisted = blacklisted[static_cast<std::size_t>(k - 1)];
-        writeOutput(basePath + ".f" + std::to_string(k),
+        outputs.add(basePath + ".f" + std::to_string(k),
                     formatSignalFile(capacity, dtMs, processed.demodRe, processed.demodIm,
-                                     raw.columns),
-                    out);
+                                     raw.columns));
         sounding.records.push_back(std::move(processed.fit));
     }
 
     std::vector<const RecordFit*> readingOrder;
     for (const RecordFit& r : sounding.records) readingOrder.push_back(&r);
-    writeOutput(basePath + ".qbl", formatBlacklist(readingOrder), out);
+    outputs.add(basePath + ".qbl", formatBlacklist(readingOrder));
 
     for (RecordFit& r : sounding.records) {
         if (r.blacklisted) r.q1 = r.q2 = 0.0;
     }
     sounding.count = compactAndSort(sounding.records);
-    writeOutput(basePath + ".qid", formatStackedSignals(sounding), out);
+    outputs.add(basePath + ".qid", formatStackedSignals(sounding));
     return out;
 }
 
@@ -312,13 +308,16 @@ ProcessingOutcome processSounding(const std::string& basePath, RawFormat format,
                                   double f0, const RecordHeader& header,
                                   const ProcessingParameters& parameters, int W,
                                   const ProgressFn& progress) {
-    return processRecords(dataSetPathsOfBase(basePath), format, count, f0, header, parameters,
-                          W, progress);
+    FileSet outputs;
+    ProcessingOutcome out = processRecords(dataSetPathsOfBase(basePath), format, count, f0,
+                                           header, parameters, W, progress, outputs);
+    outputs.commit(&out.fileErrors);
+    return out;
 }
 
 ProcessingOutcome processDataSet(const DataSetPaths& paths, const DataSetScan& scan,
                                  const ProcessingParameters& parameters, int W,
-                                 const ProgressFn& progress) {
+                                 const ProgressFn& progress, FileSet* pending) {
     if (sampleCapacity(scan.header, W) == 0) {
         ProcessingOutcome refused;
         refused.error = formatC("%s: sample counts of the record header exceed %d samples; the "
@@ -326,8 +325,11 @@ ProcessingOutcome processDataSet(const DataSetPaths& paths, const DataSetScan& s
                                 scan.headerSource.c_str(), kMaxSignalSamples);
         return refused;
     }
+    FileSet own;
+    FileSet& outputs = pending ? *pending : own;
     ProcessingOutcome out = processRecords(paths, scan.format, scan.count, scan.f0, scan.header,
-                                           parameters, W, progress);
+                                           parameters, W, progress, outputs);
+    if (!pending) outputs.commit(&out.fileErrors);
     // The reader meets the files that the scan skipped again: name each once.
     std::vector<std::string> warnings = scan.skipped;
     for (std::string& w : out.warnings) {

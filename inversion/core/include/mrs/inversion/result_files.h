@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "mrs/file_io.h"
 #include "mrs/inversion/inversion.h"
 #include "mrs/inversion/sounding_processing.h"
 #include "mrs/results_file.h"
@@ -36,10 +37,13 @@ ResultsFile resultsFileOf(const Sounding& sounding, const InversionResult& resul
 InversionReport reportOf(const Sounding& sounding, const InversionResult& result,
                          const ResultContext& context);
 
-// Writes B_TF.txt (when the table has more than one row), B.qov and B.qvi, each whole. Files
-// that cannot be written are skipped; the list names them with the reason.
+// Writes B_TF.txt (when the table has more than one row), B.qov and B.qvi as one set: all
+// are replaced or, when one cannot be written, none (the list names the reason).
 std::vector<std::string> writeResultFiles(const Sounding& sounding, const InversionResult& result,
                                           const ResultContext& context);
+// The same files added to a set that the caller writes with other files of its run.
+void addResultFiles(const Sounding& sounding, const InversionResult& result,
+                    const ResultContext& context, FileSet& set);
 
 // The names of the result files of a base path.
 std::string resultsPath(const std::string& basePath);    // B.qov

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "mrs/file_io.h"
 #include "mrs/record_file.h"
 
 namespace mrs::inversion {
@@ -75,8 +76,8 @@ struct ProcessingOutcome {
 using ProgressFn = std::function<void(int percent)>;
 
 // Reads, filters and fits the records of the data set scanned as (format, count, f0,
-// header) and writes B.qbl, B.f<k> and B.qid. W is the window in samples. The sounding file
-// is B.inp.
+// header) and writes B.qbl, B.f<k> and B.qid, as one set (FileSet: all replaced or none).
+// W is the window in samples. The sounding file is B.inp.
 ProcessingOutcome processSounding(const std::string& basePath, RawFormat format, int count,
                                   double f0, const RecordHeader& header,
                                   const ProcessingParameters& parameters, int W,
@@ -84,9 +85,10 @@ ProcessingOutcome processSounding(const std::string& basePath, RawFormat format,
 
 // The same for a scanned data set whose sounding file is named in paths. The warnings
 // start with the files the scan skipped, each named once; a header that cannot size the
-// sample tables is refused with the name of the record file it comes from.
+// sample tables is refused with the name of the record file it comes from. With `pending`
+// the output files are added to that set instead, for the caller to write with its own.
 ProcessingOutcome processDataSet(const DataSetPaths& paths, const DataSetScan& scan,
                                  const ProcessingParameters& parameters, int W,
-                                 const ProgressFn& progress = {});
+                                 const ProgressFn& progress = {}, FileSet* pending = nullptr);
 
 }  // namespace mrs::inversion
