@@ -25,7 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string qov = mrs::fuzz::writeScratchFile("site.qov", files[0]);
     if (files.size() > 1) mrs::fuzz::writeScratchFile("site.qid", files[1]);
-    mrs::graphs::GraphModel model;
+    // The graphs of the default configuration (six windows), as the program starts.
+    static const mrs::graphs::GraphModel configured = [] {
+        mrs::graphs::GraphModel m;
+        mrs::graphs::applyDefaultConfiguration(m, 1280, 1024);
+        return m;
+    }();
+    mrs::graphs::GraphModel model = configured;
     (void)mrs::graphs::loadResults(model, qov);
     if (files.size() > 2) {
         const std::string f1 = mrs::fuzz::writeScratchFile("site.f1", files[2]);
