@@ -466,6 +466,49 @@ TEST_F(ExportTree, KilledExportLeavesThePreviousExportWhole) {
     EXPECT_EQ(after.size(), 1u + 5u * (1u + 22u));  // All_zud, five folders of 22 files
 }
 
+// What a stopped export can leave beside the tree, and how the next one puts it right: the
+// previous tree waiting under its retired name (the two-rename swap stopped in between) goes
+// back, or gives up its notes to the new tree; a tree still being built is removed.
+TEST_F(ExportTree, InterruptedSwapsArePutRight) {
+    struct Case {
+        const char* name;
+        bool rootThere;            // R holds the new tree
+        const char* leftover;      // what lies beside it
+        bool building;             // the leftover still carries the marker of a tree being built
+        const char* notesAfter;    // where the notes of the previous tree end up
+    };
+    const Case cases[] = {
+        {"stopped between the two renames", false, ".series.export-old", false, "/series/notes.txt"},
+        {"stopped before the retired tree was cleared", true, ".series.export-old", false, "/series/notes.txt"},
+        {"stopped right after the exchange", true, ".series.export-next", false, "/series/notes.txt"},
+        {"stopped while building", true, ".series.export-next", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = scratchFolder("swap");
+        const std::string left = folder + "/" + c.leftover;
+        fs::create_directories(left + "/Time_1");
+        ASSERT_TRUE(writeFileAtomic(left + "/Time_1/MRS_Mod_Time_1.mod", "previous"));
+        ASSERT_TRUE(writeFileAtomic(left + "/notes.txt", "notes"));
+        if (c.building) {
+            ASSERT_TRUE(writeFileAtomic(left + "/.export-building", ""));
+        }
+        if (c.rootThere) {
+            fs::create_directories(folder + "/series/Time_1");
+            ASSERT_TRUE(writeFileAtomic(folder + "/series/Time_1/MRS_Mod_Time_1.mod", "new"));
+            ASSERT_TRUE(writeFileAtomic(folder + "/series/.export-building", ""));
+        }
+        std::vector<std::string> warnings;
+        recoverInterruptedExport(folder + "/series.bhm", warnings);
+        EXPECT_TRUE(warnings.empty());
+        EXPECT_EQ(namesIn(folder), std::set<std::string>{"series"});
+        EXPECT_FALSE(fs::exists(folder + "/series/.export-building"));
+        EXPECT_EQ(*readWholeFile(folder + "/series/Time_1/MRS_Mod_Time_1.mod"),
+                  c.rootThere ? "new" : "previous");
+        EXPECT_EQ(fileExists(folder + "/series/notes.txt"), c.notesAfter != nullptr);
+    }
+}
+
 // The export's own folders are every Time_N, however many the previous export had (more than
 // the 256 the index of a small series could list), and nothing else of the tree goes.
 TEST_F(ExportTree, ShortSeriesOverALongOneLeavesOnlyItsOwnTimeFolders) {
