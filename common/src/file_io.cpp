@@ -180,39 +180,24 @@ void FileSet::setSeamForTests(std::function<void(const std::string& path)> seam)
     fileSetSeam() = std::move(seam);
 }
 
-void removeStaleTemporariesOfBase(const std::string& basePath) {
-    namespace fs = std::filesystem;
-    const fs::path base(basePath);
-    const std::string stem = base.filename().string();
-    fs::path folder = base.parent_path();
-    if (folder.empty()) folder = ".";
-    std::error_code ec;
-    std::vector<std::string> targets;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        const std::size_t tmp = name.rfind(".tmp");
-        if (tmp == std::string::npos || tmp < stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
-        targets.push_back((folder / name.substr(0, tmp)).string());
-    }
-    for (const std::string& t : targets) removeStaleTemporaries(t);
-}
+namespace {
 
-void removeStaleTemporaries(const std::string& path) {
+// Removes, in one pass over a folder, the files "TARGET.tmpPID-N" of a process that no
+// longer runs whose TARGET is one the caller names.
+void removeStale(const std::filesystem::path& folder,
+                 const std::function<bool(const std::string& target)>& belongs) {
     namespace fs = std::filesystem;
-    const fs::path target(fileNamedByLinks(path));
-    const std::string prefix = target.filename().string() + ".tmp";
-    fs::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
     std::error_code ec;
     std::vector<fs::path> stale;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder.empty() ? "." : folder, ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        // "NAME.tmpPID-N"
-        const std::size_t dash = name.find('-', prefix.size());
-        const std::string pid = name.substr(prefix.size(), dash - prefix.size());
+        const std::size_t tmp = name.rfind(".tmp");
+        if (tmp == std::string::npos || !belongs(name.substr(0, tmp))) continue;
+        const std::size_t dash = name.find('-', tmp + 4);
+        const std::string pid = name.substr(tmp + 4, dash - tmp - 4);
         if (dash == std::string::npos || pid.empty() || pid.size() > 9 ||
             pid.find_first_not_of("0123456789") != std::string::npos ||
+            dash + 1 >= name.size() ||
             name.find_first_not_of("0123456789", dash + 1) != std::string::npos) {
             continue;
         }
@@ -220,6 +205,21 @@ void removeStaleTemporaries(const std::string& path) {
         if (owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH) stale.push_back(entry.path());
     }
     for (const fs::path& p : stale) fs::remove(p, ec);
+}
+
+}  // namespace
+
+void removeStaleTemporaries(const std::string& path) {
+    const std::filesystem::path target(fileNamedByLinks(path));
+    const std::string name = target.filename().string();
+    removeStale(target.parent_path(), [&](const std::string& t) { return t == name; });
+}
+
+void removeStaleTemporariesOfBase(const std::string& basePath) {
+    const std::filesystem::path base(basePath);
+    const std::string stem = base.filename().string();
+    removeStale(base.parent_path(),
+                [&](const std::string& t) { return t.compare(0, stem.size(), stem) == 0; });
 }
 
 bool fileExists(const std::string& path) {
