@@ -356,6 +356,16 @@ TEST_F(ExportTree, RefusalsWriteNothing) {
         EXPECT_FALSE(fs::exists(folder + "/series/Time_1"));
         EXPECT_FALSE(fs::exists(r.indexPath));
     }
+    // A file where the tree would be is neither replaced nor written through.
+    {
+        const std::string folder = scratchFolder("file");
+        ASSERT_TRUE(writeFileAtomic(folder + "/series", "a file of the user"));
+        ExportRequest r = request(folder);
+        r.confirm = [] { return true; };
+        EXPECT_EQ(exportToMrs(run, matrix, r).outcome.code, 1);
+        EXPECT_EQ(*readWholeFile(folder + "/series"), "a file of the user");
+        EXPECT_EQ(namesIn(folder), std::set<std::string>{"series"});
+    }
     // An upper-case extension is an index file too.
     ExportRequest r = request(scratchFolder("upper"));
     r.indexPath = r.indexPath.substr(0, r.indexPath.size() - 4) + ".BHM";

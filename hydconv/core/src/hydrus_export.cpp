@@ -473,6 +473,10 @@ ExportResult exportToMrs(const HydrusRun& run, const KernelMatrix& matrix,
             "every model and sounding holds no water",
             shortestText(run.deepestDepthM()).c_str(), shortestText(model.bottomM[0]).c_str()));
     }
+    if (pathExists(root) && !isRealFolder(root)) {  // a file of that name is not replaced
+        result.outcome = Outcome::notOpened(root);
+        return result;
+    }
     if (exportTreeHoldsData(root) && request.confirm && !request.confirm()) {
         result.cancelled = true;
         return result;
