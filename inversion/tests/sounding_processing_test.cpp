@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -414,6 +415,26 @@ TEST_F(Processing, JunkRecordsAndNonFiniteSamplesAreNamed) {
     EXPECT_NE(all.find(base_ + ".2: no number in the record file; record skipped"), std::string::npos) << all;
     EXPECT_NE(all.find(base_ + ".3, line 4: 'nan' is not a finite number, read as 0\n"),
               std::string::npos) << all;
+}
+
+// The outputs are written as one set; temporaries that a killed run of this data set left
+// (of a process that has ended) are removed, those of a running process are not.
+TEST_F(Processing, TemporariesOfAKilledRunAreRemoved) {
+    writeSounding(base_, RawFormat::Dotted, typicalSounding(), {1, 2, 3, 4});
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string stale = base_ + ".qid.tmp" + std::to_string(ended) + "-4";
+    const std::string running = base_ + ".f2.tmp" + std::to_string(::getpid()) + "-9";
+    writeText(stale, "half a file");
+    writeText(running, "being written");
+    ProcessingParameters p;
+    p.filter = -2.0;
+    ASSERT_EQ(run(p).error, "");
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(base_ + ".qid"));
 }
 
 TEST_F(Processing, HeadersThatCannotSizeTheTablesStopTheRun) {

@@ -309,6 +309,7 @@ ProcessingOutcome processSounding(const std::string& basePath, RawFormat format,
                                   const ProcessingParameters& parameters, int W,
                                   const ProgressFn& progress) {
     FileSet outputs;
+    removeStaleTemporariesOfBase(basePath);  // a killed run's leftovers
     ProcessingOutcome out = processRecords(dataSetPathsOfBase(basePath), format, count, f0,
                                            header, parameters, W, progress, outputs);
     outputs.commit(&out.fileErrors);
@@ -327,6 +328,7 @@ ProcessingOutcome processDataSet(const DataSetPaths& paths, const DataSetScan& s
     }
     FileSet own;
     FileSet& outputs = pending ? *pending : own;
+    if (!pending) removeStaleTemporariesOfBase(paths.basePath);  // a killed run's leftovers
     ProcessingOutcome out = processRecords(paths, scan.format, scan.count, scan.f0, scan.header,
                                            parameters, W, progress, outputs);
     if (!pending) outputs.commit(&out.fileErrors);
