@@ -79,6 +79,27 @@ TEST_F(KernelCommand, ExitCodes) {
     EXPECT_EQ(runMrs({"kernel", path("job.qmc"), path("x.mrm"), "--threads", "zero"}).code, 2);
 }
 
+// --accurate computes the same job in the accurate mode: the same files, another kernel.
+TEST_F(KernelCommand, AccurateRunWritesTheSameFilesWithItsOwnKernel) {
+    ASSERT_EQ(runMrs({"kernel", "--example", path("job.qmc")}).code, 0);
+    std::string text = *readWholeFile(path("job.qmc"));
+    text.replace(text.find("   100.00    40.00"), 18, "   -10.00    40.00");  // one depth: 10 m
+    ASSERT_TRUE(writeFileAtomic(path("one.qmc"), text));
+    ToolRun standard = runMrs({"kernel", path("one.qmc"), path("std.mrm"), "--threads", "2"});
+    ASSERT_EQ(standard.code, 0) << standard.out << standard.err;
+    ToolRun accurate = runMrs({"kernel", path("one.qmc"), path("acc.mrm"), "--accurate", "--threads", "2"});
+    ASSERT_EQ(accurate.code, 0) << accurate.out << accurate.err;
+    EXPECT_EQ(*readWholeFile(path("acc.qmc")), *readWholeFile(path("std.qmc")));
+    EXPECT_TRUE(fs::exists(path("acc.dat")));
+    std::string error;
+    std::optional<KernelMatrix> a = readKernelMatrix(path("acc.mrm"), &error);
+    std::optional<KernelMatrix> b = readKernelMatrix(path("std.mrm"), &error);
+    ASSERT_TRUE(a && b) << error;
+    EXPECT_EQ(a->depthsM, b->depthsM);
+    EXPECT_EQ(a->pulseMomentsAms, b->pulseMomentsAms);
+    EXPECT_NE(a->re, b->re);
+}
+
 // The job passes the window's one-decimal display before it is computed: every value that
 // the display changes is printed with both values; values it keeps are not mentioned.
 TEST_F(KernelCommand, ValuesRoundedByTheFormAreNamed) {
