@@ -47,7 +47,11 @@ max_len() {
 findings="$PWD/$dir/findings"
 rm -rf "$findings"
 mkdir -p "$findings"
-work=$(mktemp -d "${TMPDIR:-/tmp}/mrs-fuzz.XXXXXX")
+# Corpus copies and scratch folders in memory when there is /dev/shm: the readers' files are
+# written and replaced whole (synced to the disk) for every input.
+work_base=${TMPDIR:-/tmp}
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then work_base=/dev/shm; fi
+work=$(mktemp -d "$work_base/mrs-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 run_target() {
