@@ -470,7 +470,7 @@ void TFMRSComput::BRunClick() {
     options.threads = options_.threads;
     options.startFolder = startFolder();
     options.accurate = CBAccurate->isChecked();
-    TFRunComputing run(matrixName_, options, this);
+    TFRunComputing run(matrixName_, options, parameterFileText(job_, true), this);
     run.exec();
     if (run.outcome() == RunOutcome::Failed) {
         showFailure(run.message(), run.detail());

@@ -29,9 +29,10 @@ W* named(W* widget, const char* name) {
 
 }  // namespace
 
-TFRunComputing::TFRunComputing(std::string matrixName, ComputeOptions options, QWidget* mainWindow)
-    : QDialog(mainWindow), matrixName_(std::move(matrixName)), options_(std::move(options)),
-      mainWindow_(mainWindow) {
+TFRunComputing::TFRunComputing(std::string matrixName, ComputeOptions options, std::string jobText,
+                               QWidget* mainWindow)
+    : QDialog(mainWindow), matrixName_(std::move(matrixName)), jobText_(std::move(jobText)),
+      options_(std::move(options)), mainWindow_(mainWindow) {
     setObjectName(QStringLiteral("TFRunComputing"));
     setWindowTitle(QStringLiteral("Computing running"));
     setModal(true);
@@ -103,10 +104,11 @@ void TFRunComputing::FormCreateTimer() {
     QTimer::singleShot(100, this, &TFRunComputing::RunStepTimer);
 }
 
-// The run step: the job as the default file keeps it, computed here on the window's thread.
+// The run step: the job as the default file keeps it (the text this run wrote there), computed
+// here on the window's thread.
 void TFRunComputing::RunStepTimer() {
     KernelJob job = initialJob();
-    ParameterFileResult read = ReadParameters(job, "", ParameterMode::Default);
+    ParameterFileResult read = ParseParameters(job, jobText_, ParameterMode::Default, defaultParameterFilePath());
     if (!read.ok()) {
         outcome_ = RunOutcome::Failed;
         message_ = read.message;

@@ -22,8 +22,11 @@ namespace mrs::kernel::ui {
 class TFRunComputing : public QDialog, public RunProgress {
     Q_OBJECT
 public:
-    // options: field function and threads (its progress is this window).
-    TFRunComputing(std::string matrixName, ComputeOptions options, QWidget* mainWindow);
+    // options: field function and threads (its progress is this window). jobText: the default
+    // parameter file's text as this run wrote it; the run computes from it, parsed in memory,
+    // so that another program writing the file in between cannot change the job.
+    TFRunComputing(std::string matrixName, ComputeOptions options, std::string jobText,
+                   QWidget* mainWindow);
 
     void BBreakClick();
 
@@ -59,6 +62,7 @@ private:
     static void showBar(QProgressBar* bar, int maximum, int advances);
 
     std::string matrixName_;
+    std::string jobText_;
     ComputeOptions options_;
     QWidget* mainWindow_;
     RunOutcome outcome_ = RunOutcome::Normal;

@@ -82,6 +82,29 @@ TEST_F(RunTest, SingleDepthRunWritesMatrixSignalAndParameterFiles) {
     EXPECT_TRUE(window->isVisible());
 }
 
+// The run computes the job it wrote, even when another program (a second window, a batch
+// run in the same folder) rewrites the default parameter file before the computation starts.
+TEST_F(RunTest, TheRunComputesTheJobItWroteWhateverTheDefaultFileHoldsLater) {
+    const KernelJob j = singleDepthJob();
+    start("run_own_job", &j);
+    KernelJob other = singleDepthJob();
+    other.computing[ComputingParameters::LarmorFrequency] = 1500;
+    const std::string otherText = parameterFileText(other, true);
+    ModalScript s;
+    s.then("FileDialog", chooseFile(folder->file("own.mrm")));
+    s.then("TFRunComputing", [&](QWidget*) {
+        EXPECT_TRUE(writeFileAtomic(defaultParameterFilePath(), otherText));
+        return true;
+    });
+    QTest::mouseClick(window->BRun, Qt::LeftButton);
+    ASSERT_TRUE(s.done());
+    EXPECT_EQ(defaultFile(), otherText);  // the other program's file is there ...
+    std::string error;
+    const std::optional<KernelMatrix> matrix = readKernelMatrix(folder->file("own.mrm"), &error);
+    ASSERT_TRUE(matrix) << error;
+    EXPECT_EQ(matrix->larmorHz, 2000.0);  // ... and the matrix is this run's job
+}
+
 TEST_F(RunTest, FullRunAdvancesEachBar51TimesAgainst50) {
     const KernelJob j = exampleJob();
     start("run_full", &j);

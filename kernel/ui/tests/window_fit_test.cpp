@@ -77,7 +77,7 @@ TEST_P(WindowFit, RunWindow) {
     QWidget main;
     ComputeOptions options;
     options.field = field;
-    TFRunComputing run("site.mrm", options, &main);
+    TFRunComputing run("site.mrm", options, parameterFileText(exampleJob(), true), &main);
     run.show();
     // Checked once its opening step has set the model counter, before the run step starts.
     ASSERT_TRUE(QTest::qWaitFor([&] { return run.LModel->text() == "0/0"; }, 10000));
