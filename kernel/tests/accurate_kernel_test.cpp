@@ -116,6 +116,39 @@ TEST(AccurateKernel, FinerSettingsChangeNothing) {
     }
 }
 
+// Squares and eights take one quadrant of rays from the field library and mirror the rest;
+// over a layered earth that must give what a call per ray gives.
+TEST(AccurateKernel, MirroredRaysAgreeWithCalls) {
+    AccurateSettings s;
+    s.shapedRadialRefine = 1;
+    s.angularRefine = 1;
+    s.circleVertices = 120;
+    for (int type : {2, 3}) {
+        KernelInputs in = resistiveCircle(-3.0);
+        in.loopType = type;
+        in.sizeM = 50.0;
+        in.halfSeparationM = 5.0;
+        in.layers = 2;
+        in.bottomM = {10.0, 100.0};
+        in.resistivityOhmM = {30.0, 300.0};
+        in.elliptical = true;
+        AccurateDepthField mirrored, called;
+        ASSERT_TRUE(accurateDepthField(in, 3.0, s, mirrored));
+        s.mirrorRays = false;
+        ASSERT_TRUE(accurateDepthField(in, 3.0, s, called));
+        s.mirrorRays = true;
+        double worst = 0.0, size = 0.0;
+        for (std::size_t i = 0; i < called.real.size(); ++i) {
+            for (std::size_t e = 0; e < 6; ++e) {
+                worst = std::max({worst, std::fabs(mirrored.real[i][e] - called.real[i][e]),
+                                  std::fabs(mirrored.reference[i][e] - called.reference[i][e])});
+                size = std::max(size, std::fabs(called.real[i][e]));
+            }
+        }
+        EXPECT_LT(worst, 1e-5 * size) << "type " << type;  // single-precision tables: 1.4E-6 seen
+    }
+}
+
 // mrs kernel --accurate and the Run button in accurate mode go through the same sequence:
 // the matrix file has the standard layout, the single-depth run its signal file.
 TEST(AccurateKernel, RunWritesTheMatrixFormat) {

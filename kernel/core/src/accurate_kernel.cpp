@@ -173,7 +173,13 @@ bool accurateDepthField(const KernelInputs& in, double depthM, const AccurateSet
             }
         }
     };
-    const int rays = circle ? 1 : nAngles;
+    // The loop in its own frame is its own mirror image in both axes (with the current
+    // reversed or kept), so one quadrant of rays gives the others: for a square
+    // x -> -x turns H into (-Hx, Hy, Hz), for an eight, whose lobes swap, into (Hx, -Hy, -Hz);
+    // the half turn gives (-Hx, -Hy, Hz) and (Hx, Hy, -Hz); y -> -y gives (Hx, -Hy, Hz).
+    const bool mirror = !circle && s.mirrorRays && nAngles % 4 == 0;
+    const int quarter = nAngles / 4;
+    const int rays = circle ? 1 : (mirror ? quarter + 1 : nAngles);
     const double stepFraction = circle ? s.stepFraction : s.shapedStepFraction;
     for (int k = 0; k < rays; ++k) {
         const double phi = out.angles[static_cast<std::size_t>(k)];
@@ -189,6 +195,29 @@ bool accurateDepthField(const KernelInputs& in, double depthM, const AccurateSet
             return false;
         }
         store(out.real, k, circle);
+    }
+    if (mirror) {
+        const bool eight = in.loopType == 3 || in.loopType == 4;
+        const std::array<double, 3> mirrorX = eight ? std::array<double, 3>{1, -1, -1}
+                                                    : std::array<double, 3>{-1, 1, 1};
+        const std::array<double, 3> halfTurn = eight ? std::array<double, 3>{1, 1, -1}
+                                                     : std::array<double, 3>{-1, -1, 1};
+        const std::array<double, 3> mirrorY{1, -1, 1};
+        auto derive = [&](std::vector<FieldVector>& v, int k, int from, const std::array<double, 3>& m) {
+            for (std::size_t j = 0; j < nr; ++j) {
+                const FieldVector& f = v[static_cast<std::size_t>(from) * nr + j];
+                v[static_cast<std::size_t>(k) * nr + j] = {f[0] * m[0], f[1] * m[1], f[2] * m[2],
+                                                           f[3] * m[0], f[4] * m[1], f[5] * m[2]};
+            }
+        };
+        for (int k = quarter + 1; k < nAngles; ++k) {
+            for (std::vector<FieldVector>* v : {&out.real, &out.reference}) {
+                if (v->empty()) continue;
+                if (k <= 2 * quarter) derive(*v, k, 2 * quarter - k, mirrorX);
+                else if (k < 3 * quarter) derive(*v, k, k - 2 * quarter, halfTurn);
+                else derive(*v, k, nAngles - k, mirrorY);
+            }
+        }
     }
     return true;
 }

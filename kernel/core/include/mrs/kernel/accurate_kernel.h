@@ -31,6 +31,7 @@ struct AccurateSettings {
     double stepFraction = 0.01;  // wire element / distance in the field integration (circles)
     double shapedStepFraction = 0.02;  // the same for squares and eights
     double tipStepRad = 0.5;     // largest change of the tipping angle across one cell
+    bool mirrorRays = true;      // squares and eights: rays of one quadrant, the rest mirrored
     int maxCellsPerInterval = 256;       // radial cells of one interval (angular: an eighth)
     std::size_t maxPointsPerPulse = 200000;  // points of the plane per depth and pulse moment, per 32 angles
 };
