@@ -136,6 +136,9 @@ void accurateWire(int loopType, double sizeM, double c, int circleVertices, std:
 bool accurateDepthField(const KernelInputs& in, double depthM, const AccurateSettings& s,
                         AccurateDepthField& out) {
     const PolarGrid grid = polarGrid(in.loopType, in.sizeM, in.halfSeparationM);
+    // The azimuth does not enter: the standard computation turns a loop by re-indexing the
+    // angles of a uniform grid without turning the field's components, which relabels the
+    // terms of the same plane integral; on the accurate grid that relabeling is exact.
     const bool circle = in.loopType == 1;
     out.radii = refinedRadii(grid, circle ? s.radialRefine : s.shapedRadialRefine);
     const int nAngles = circle ? s.circleAngles : (grid.angles - 1) * s.angularRefine;
