@@ -243,6 +243,11 @@ TEST(LoadSignals, MissingShortAndLongFiles) {
     EXPECT_EQ(out.status, Status::Refused);
     EXPECT_EQ(out.message, scratch("short.f1: the signal file ends in line 3 of 4"));
     EXPECT_EQ(m.kind(0).pointCount, 521);
+    // A line count beyond the long range reads as the largest long: the file has one line
+    // more than that, and the message says so without overflowing.
+    write(scratch("huge.f1"), "99999999999999999999\n 0 1 2 3 4 5 6 7 8 9 10\n 1 1\n");
+    EXPECT_EQ(loadSignals(m, scratch("huge.f1")).message,
+              scratch("huge.f1: the signal file ends in line 3 of 9223372036854775808"));
 
     std::string text = " 530\n";
     for (int i = 0; i < 530; ++i) text += std::to_string(i) + " 0 0 1 0 1 0 1 0 1 0\n";

@@ -257,8 +257,9 @@ LoadOutcome loadSignals(GraphModel& m, const std::string& path) {
         for (float& v : s[static_cast<std::size_t>(i)]) {
             double d = 0;
             if (!in.nextDouble(d)) {
+                // count + 1 in unsigned: a count read as the largest long has a line more.
                 return refused(path + ": the signal file ends in line " + std::to_string(i + 2) +
-                               " of " + std::to_string(count + 1));
+                               " of " + std::to_string(static_cast<unsigned long>(count) + 1));
             }
             v = f32(d);
         }
