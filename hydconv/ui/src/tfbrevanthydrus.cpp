@@ -354,6 +354,8 @@ void TFBrevantHydrus::BHydLoadClick() {
     const Outcome surfer = writeHydrusToSurfer(run_, folder);
     if (!surfer.ok()) showOutcome(surfer);
     draw();
+    // Values the readers replaced (numbers that are not finite), one window each.
+    for (const std::string& warning : run_.warnings) TFHydWarning::ask(this, warning);
 }
 
 void TFBrevantHydrus::BZudLoadClick() {
@@ -374,6 +376,7 @@ void TFBrevantHydrus::BZudLoadClick() {
         return;
     }
     draw();
+    for (const std::string& warning : results_.warnings) TFHydWarning::ask(this, warning);
     const Outcome written = writeComparisonExports(choice.path, run_, results_, comparison_);
     if (!written.ok()) showOutcome(written);
 }

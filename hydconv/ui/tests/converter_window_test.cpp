@@ -208,4 +208,28 @@ TEST_F(ConverterTest, RefusalsAndAFailedLoadKeepThePreviousRun) {
 }
 
 }  // namespace
+// A value the reader could not take (not a finite number, read as 0) is reported in a
+// "Warning" that names the file and the line; the run is loaded.
+TEST_F(ConverterTest, ReplacedValuesOfTheProjectAreReported) {
+    start("replaced_values");
+    const std::string project = copyProject("1infiltr", folder->path());
+    std::string nodInf = read(project + "/NOD_INF.OUT");
+    const std::size_t at = nodInf.find("   .331  ");
+    ASSERT_NE(at, std::string::npos);
+    nodInf.replace(at, 9, "   nan   ");
+    ASSERT_TRUE(writeFileAtomic(project + "/NOD_INF.OUT", nodInf));
+    std::vector<std::string> shown;
+    {
+        ModalScript s;
+        s.then("FileDialog", chooseFile(project + "/OBS_NODE.OUT")).then("TFHydWarning", answerWith("BOK", &shown));
+        QTest::mouseClick(window->BHydLoad, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s.done(); }, 10000));
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Nod_Inf.out"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("line 13"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("not a finite number"), std::string::npos) << shown[0];
+    EXPECT_EQ(window->run().printTimeCount(), 3);
+}
+
 }  // namespace mrs::hyd::ui::test
