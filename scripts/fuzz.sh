@@ -47,8 +47,8 @@ max_len() {
 findings="$PWD/$dir/findings"
 rm -rf "$findings"
 mkdir -p "$findings"
-# Corpus copies and scratch folders in memory when there is /dev/shm: the readers' files are
-# written and replaced whole (synced to the disk) for every input.
+# Corpus copies and scratch folders in memory when there is /dev/shm: every input writes and
+# replaces files, which is slow on a busy disk.
 work_base=${TMPDIR:-/tmp}
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then work_base=/dev/shm; fi
 work=$(mktemp -d "$work_base/mrs-fuzz.XXXXXX")
