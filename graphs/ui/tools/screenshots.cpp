@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include <QApplication>
@@ -22,19 +23,13 @@
 #include "mrs/graphsui/tfuaxes.h"
 #include "mrs/locale_guard.h"
 #include "mrs/ui/testing/modal_script.h"
+#include "mrs/ui/testing/screenshots.h"
 
 using namespace mrs::graphsui;
 using mrs::ui::testing::ModalScript;
 using mrs::ui::testing::TestFolder;
 
 namespace {
-
-bool save(const QImage& image, const std::string& path) {
-    const bool ok = image.save(QString::fromStdString(path), "PNG");
-    std::printf("%s %s (%d x %d)\n", ok ? "wrote" : "could not write", path.c_str(), image.width(),
-                image.height());
-    return ok;
-}
 
 bool tool(const mrs::cli::Args& args) {
     std::ostringstream out, err;
@@ -58,13 +53,10 @@ void paintWindow(QPainter& p, QWidget* w, int titleHeight) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: mrsinv_screens OUTPUT_FOLDER\n");
-        return 2;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    const std::string out = std::filesystem::absolute(argv[1]).string();
-    std::filesystem::create_directories(out);
+    const std::optional<std::string> folderArg =
+        mrs::ui::testing::screenshotFolder(argc, argv, "mrsinv_screens OUTPUT_FOLDER");
+    if (!folderArg) return 2;
+    const std::string out = *folderArg;
     QApplication app(argc, argv);
     mrs::useCNumericLocale();
     QApplication::setApplicationName(QStringLiteral("mrsinv"));
@@ -103,9 +95,9 @@ int main(int argc, char** argv) {
         paintWindow(p, window.controlBar(), kTitle);
         paintWindow(p, &window, kTitle);
         p.end();
-        ok = save(screen, out + "/mrsinv_main.png") && ok;
+        ok = mrs::ui::testing::saveScreenshot(screen, out + "/mrsinv_main.png") && ok;
     }
-    ok = save(window.controlBar()->grab().toImage(), out + "/mrsinv_control_bar.png") && ok;
+    ok = mrs::ui::testing::saveScreenshot(window.controlBar()->grab().toImage(), out + "/mrsinv_control_bar.png") && ok;
 
     // The axes dialog after an "OK" with Xmax not above Xmin.
     {
@@ -113,7 +105,7 @@ int main(int argc, char** argv) {
         axes.show();
         axes.ENA_maxX->setText(QStringLiteral("0.0"));
         QTest::mouseClick(axes.BNA_ok, Qt::LeftButton);
-        ok = save(axes.grab().toImage(), out + "/mrsinv_axes.png") && ok;
+        ok = mrs::ui::testing::saveScreenshot(axes.grab().toImage(), out + "/mrsinv_axes.png") && ok;
     }
 
     // A printed page of all graphs with the header, through the print dialog.
@@ -128,7 +120,7 @@ int main(int argc, char** argv) {
         const std::string png = folder.file("page");
         const std::string command = "pdftoppm -r 72 -png -singlefile '" + folder.file("page.pdf") + "' '" + png + "'";
         if (std::system(command.c_str()) == 0) {
-            ok = save(QImage(QString::fromStdString(png + ".png")), out + "/mrsinv_printed_page.png") && ok;
+            ok = mrs::ui::testing::saveScreenshot(QImage(QString::fromStdString(png + ".png")), out + "/mrsinv_printed_page.png") && ok;
         } else {
             std::fprintf(stderr, "pdftoppm could not render the page (poppler-utils)\n");
             ok = false;

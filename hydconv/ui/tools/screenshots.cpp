@@ -4,6 +4,7 @@
 // Usage: hydconv_screens OUTPUT_FOLDER
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QRadioButton>
 
 #include "converter_fixture.h"
+#include "mrs/ui/testing/screenshots.h"
 #include "mrs/hydconvui/tf3deditor.h"
 #include "mrs/hydconvui/tfonedepth.h"
 #include "mrs/hydconvui/time_depth_views.h"
@@ -21,24 +23,13 @@ using namespace mrs::hyd::ui::test;
 
 namespace {
 
-bool save(QWidget* w, const std::string& path) {
-    QApplication::processEvents();
-    const bool ok = w->grab().save(QString::fromStdString(path), "PNG");
-    std::printf("%s %s (%d x %d)\n", ok ? "wrote" : "could not write", path.c_str(), w->width(),
-                w->height());
-    return ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: hydconv_screens OUTPUT_FOLDER\n");
-        return 2;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    const std::string out = fs::absolute(argv[1]).string();
-    fs::create_directories(out);
+    const std::optional<std::string> folderArg =
+        mrs::ui::testing::screenshotFolder(argc, argv, "hydconv_screens OUTPUT_FOLDER");
+    if (!folderArg) return 2;
+    const std::string out = *folderArg;
     QApplication app(argc, argv);
     mrs::useCNumericLocale();
     QApplication::setApplicationName(QStringLiteral("hydconv"));
@@ -68,9 +59,9 @@ int main(int argc, char** argv) {
     }
     window.CB3D->setChecked(true);
     QTest::mouseClick(window.BDraw, Qt::LeftButton);
-    ok = save(&window, out + "/hydconv_main.png") && ok;
+    ok = mrs::ui::testing::saveScreenshot(&window, out + "/hydconv_main.png") && ok;
     if (!window.observationWindows().empty()) {
-        ok = save(window.observationWindows()[1].get(), out + "/hydconv_observation.png") && ok;
+        ok = mrs::ui::testing::saveScreenshot(window.observationWindows()[1].get(), out + "/hydconv_observation.png") && ok;
     }
 
     // The difference on a scale from -0.2 to 0.2 (0 is green), set in the editor.
@@ -82,14 +73,14 @@ int main(int argc, char** argv) {
         const char* values[] = {"0", "2", "0", "-6", "-0.2", "0.2"};
         for (int i = 0; i < 6; ++i) typeInto(fields[i], QString::fromLatin1(values[i]));
         QTest::mouseClick(editor->BSet, Qt::LeftButton);
-        ok = save(editor, out + "/hydconv_editor.png") && ok;
+        ok = mrs::ui::testing::saveScreenshot(editor, out + "/hydconv_editor.png") && ok;
     }
     const std::pair<mrs::hyd::view::ViewKind, const char*> views[] = {
         {mrs::hyd::view::ViewKind::Hydrus, "hydconv_view_hydrus.png"},
         {mrs::hyd::view::ViewKind::Brevant, "hydconv_view_brevant.png"},
         {mrs::hyd::view::ViewKind::Difference, "hydconv_view_difference.png"}};
     for (const auto& [kind, name] : views) {
-        if (TimeDepthView* v = window.view(kind)) ok = save(v, out + "/" + name) && ok;
+        if (TimeDepthView* v = window.view(kind)) ok = mrs::ui::testing::saveScreenshot(v, out + "/" + name) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // Usage: mrsinvui_screens OUTPUT_FOLDER
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include <QApplication>
 #include <QListWidget>
@@ -15,28 +16,19 @@
 #include "mrs/locale_guard.h"
 #include "mrs/paths.h"
 #include "mrs/ui/testing/modal_script.h"
+#include "mrs/ui/testing/screenshots.h"
 
 using namespace mrs::inversionui;
 
 namespace {
 
-bool save(QWidget* w, const std::string& path) {
-    const bool ok = w->grab().save(QString::fromStdString(path), "PNG");
-    std::printf("%s %s (%d x %d)\n", ok ? "wrote" : "could not write", path.c_str(), w->width(),
-                w->height());
-    return ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: mrsinvui_screens OUTPUT_FOLDER\n");
-        return 2;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    const std::string out = std::filesystem::absolute(argv[1]).string();
-    std::filesystem::create_directories(out);
+    const std::optional<std::string> folderArg =
+        mrs::ui::testing::screenshotFolder(argc, argv, "mrsinvui_screens OUTPUT_FOLDER");
+    if (!folderArg) return 2;
+    const std::string out = *folderArg;
     QApplication app(argc, argv);
     mrs::useCNumericLocale();
     QApplication::setApplicationName(QStringLiteral("mrsinv"));
@@ -58,7 +50,7 @@ int main(int argc, char** argv) {
         TRunInv dialog(session);
         dialog.show();
         ok = QTest::qWaitForWindowExposed(&dialog) && ok;
-        ok = save(&dialog, out + "/mrsinv_dialog.png") && ok;
+        ok = mrs::ui::testing::saveScreenshot(&dialog, out + "/mrsinv_dialog.png") && ok;
     }
 
     // The blacklist editor with record 3 turned bad.
@@ -78,7 +70,7 @@ int main(int argc, char** argv) {
         view.show();
         ok = QTest::qWaitForWindowExposed(&view) && ok;
         view.ListBox1->setCurrentRow(5);
-        ok = save(&view, out + "/mrsinv_blacklist.png") && ok;
+        ok = mrs::ui::testing::saveScreenshot(&view, out + "/mrsinv_blacklist.png") && ok;
     }
     return ok ? 0 : 1;
 }

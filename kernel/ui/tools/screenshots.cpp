@@ -4,12 +4,14 @@
 // 11 pt most desktops use (NAME_11pt.png). Usage: mrskernel_screens OUTPUT_FOLDER [small]
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QPixmap>
 
 #include "../tests/main_window_fixture.h"
+#include "mrs/ui/testing/screenshots.h"
 #include "mrs/kernel/parameter_file.h"
 #include "mrs/locale_guard.h"
 #include "mrs/ui/err_window.h"
@@ -25,13 +27,6 @@ using namespace mrs::kernel::ui;
 using namespace mrs::kernel::ui::test;
 
 namespace {
-
-bool save(QWidget* w, const std::string& path) {
-    const bool ok = w->grab().save(QString::fromStdString(path), "PNG");
-    std::printf("%s %s (%d x %d)\n", ok ? "wrote" : "could not write", path.c_str(), w->width(),
-                w->height());
-    return ok;
-}
 
 // The four windows at one application font; suffix goes before ".png".
 bool takeWindows(const std::string& out, double pointSize, const std::string& suffix) {
@@ -58,7 +53,7 @@ bool takeWindows(const std::string& out, double pointSize, const std::string& su
         window.show();
         ok = QTest::qWaitFor([&] { return start.done(); }, 10000) && ok;
     }
-    ok = save(&window, out + "/mrskernel_main" + suffix + ".png") && ok;
+    ok = mrs::ui::testing::saveScreenshot(&window, out + "/mrskernel_main" + suffix + ".png") && ok;
 
     // The loop dialog with a figure-eight at azimuth 30.
     {
@@ -69,7 +64,7 @@ bool takeWindows(const std::string& out, double pointSize, const std::string& su
         TFLoops loops(eight, LoopSpec{}, LoopOutline{}, dialogJob, suspended);
         loops.show();
         ok = QTest::qWaitFor([&] { return loops.initialised(); }, 10000) && ok;
-        ok = save(&loops, out + "/mrskernel_loops" + suffix + ".png") && ok;
+        ok = mrs::ui::testing::saveScreenshot(&loops, out + "/mrskernel_loops" + suffix + ".png") && ok;
     }
 
     // The frequency-shift dialog with its table drawn.
@@ -80,7 +75,7 @@ bool takeWindows(const std::string& out, double pointSize, const std::string& su
         shift.show();
         ok = QTest::qWaitFor([&] { return shift.initialised(); }, 10000) && ok;
         QTest::mouseClick(shift.BDraw, Qt::LeftButton);
-        ok = save(&shift, out + "/mrskernel_frequency_shift" + suffix + ".png") && ok;
+        ok = mrs::ui::testing::saveScreenshot(&shift, out + "/mrskernel_frequency_shift" + suffix + ".png") && ok;
     }
 
     // The run window in the middle of a full run (51 depths).
@@ -90,7 +85,7 @@ bool takeWindows(const std::string& out, double pointSize, const std::string& su
             auto* run = qobject_cast<TFRunComputing*>(QApplication::activeModalWidget());
             if (grabbed || !run || run->fieldAdvances() < 30) return;
             grabbed = true;
-            ok = save(run, out + "/mrskernel_run" + suffix + ".png") && ok;
+            ok = mrs::ui::testing::saveScreenshot(run, out + "/mrskernel_run" + suffix + ".png") && ok;
             (void)n;
         };
         ModalScript run;
@@ -104,13 +99,10 @@ bool takeWindows(const std::string& out, double pointSize, const std::string& su
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: mrskernel_screens OUTPUT_FOLDER [small]\n");
-        return 2;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    const std::string out = std::filesystem::absolute(argv[1]).string();
-    std::filesystem::create_directories(out);
+    const std::optional<std::string> folderArg =
+        mrs::ui::testing::screenshotFolder(argc, argv, "mrskernel_screens OUTPUT_FOLDER [small]");
+    if (!folderArg) return 2;
+    const std::string out = *folderArg;
     QApplication app(argc, argv);
     mrs::useCNumericLocale();
     QApplication::setApplicationName(QStringLiteral("mrskernel"));
@@ -133,7 +125,7 @@ int main(int argc, char** argv) {
         const char* names[] = {"err", "warning", "openfile", "start", "quit"};
         for (int i = 0; i < 5; ++i) {
             small[i]->show();
-            ok = save(small[i], out + "/small_" + names[i] + ".png") && ok;
+            ok = mrs::ui::testing::saveScreenshot(small[i], out + "/small_" + names[i] + ".png") && ok;
             small[i]->hide();
         }
     }

@@ -3,6 +3,7 @@
 // Usage: mrsmodel_screens OUTPUT_FOLDER
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,29 +19,20 @@
 #include "mrs/modellingui/tfnoise.h"
 #include "mrs/paths.h"
 #include "mrs/ui/testing/modal_script.h"
+#include "mrs/ui/testing/screenshots.h"
 
 using namespace mrs::modelling;
 using namespace mrs::modelling::ui;
 
 namespace {
 
-bool save(QWidget* w, const std::string& path) {
-    const bool ok = w->grab().save(QString::fromStdString(path), "PNG");
-    std::printf("%s %s (%d x %d)\n", ok ? "wrote" : "could not write", path.c_str(), w->width(),
-                w->height());
-    return ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: mrsmodel_screens OUTPUT_FOLDER\n");
-        return 2;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    const std::string out = std::filesystem::absolute(argv[1]).string();
-    std::filesystem::create_directories(out);
+    const std::optional<std::string> folderArg =
+        mrs::ui::testing::screenshotFolder(argc, argv, "mrsmodel_screens OUTPUT_FOLDER");
+    if (!folderArg) return 2;
+    const std::string out = *folderArg;
     QApplication app(argc, argv);
     mrs::useCNumericLocale();
     QApplication::setApplicationName(QStringLiteral("mrsmodel"));
@@ -68,7 +60,7 @@ int main(int argc, char** argv) {
     window.CbData->click();
     window.SGmod->setCurrentCell(1, 3);
     QApplication::processEvents();
-    ok = save(&window, out + "/mrsmodel_main.png") && ok;
+    ok = mrs::ui::testing::saveScreenshot(&window, out + "/mrsmodel_main.png") && ok;
 
     NoiseSettings noise;
     noise.randomNoise = true;
@@ -77,6 +69,6 @@ int main(int argc, char** argv) {
     TFNoise dialog(noise, 2000);
     dialog.show();
     ok = QTest::qWaitForWindowExposed(&dialog) && ok;
-    ok = save(&dialog, out + "/mrsmodel_noise.png") && ok;
+    ok = mrs::ui::testing::saveScreenshot(&dialog, out + "/mrsmodel_noise.png") && ok;
     return ok ? 0 : 1;
 }
