@@ -4,14 +4,12 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTimer>
@@ -21,6 +19,7 @@
 #include "mrs/kernel/job_files.h"
 #include "mrs/paths.h"
 #include "mrs/text_reader.h"
+#include "mrs/ui/window_place.h"
 #include "mrs/ui/chart.h"
 #include "mrs/ui/conversion_error.h"
 #include "mrs/ui/err_window.h"
@@ -244,10 +243,7 @@ void TFMRSComput::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shown_) return;
     shown_ = true;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desk = screen->availableGeometry();
-        move(desk.center() - QPoint(width() / 2, height() / 2));
-    }
+    mrs::ui::centreOnScreen(this);
     QTimer::singleShot(50, this, &TFMRSComput::Timer1Timer);
 }
 

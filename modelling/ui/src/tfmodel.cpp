@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,7 +12,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -26,6 +24,7 @@
 #include "mrs/modellingui/tview.h"
 #include "mrs/paths.h"
 #include "mrs/text_format.h"
+#include "mrs/ui/window_place.h"
 #include "mrs/ui/chart.h"
 #include "mrs/ui/conversion_error.h"
 #include "mrs/ui/err_window.h"
@@ -299,10 +298,7 @@ void TFModel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shown_) return;
     shown_ = true;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desk = screen->availableGeometry();
-        move(desk.center() - QPoint(width() / 2, height() / 2));
-    }
+    mrs::ui::centreOnScreen(this);
     // Messages of the start-up come once the window is on the screen.
     QTimer::singleShot(0, this, &TFModel::startUpChecks);
 }
