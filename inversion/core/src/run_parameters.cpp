@@ -117,13 +117,16 @@ bool saveRunParameters(const std::string& path, const RunParameters& p, std::str
     return writeFileAtomic(path, formatRunParameters(p), error);
 }
 
-int limitWindowMs(int windowMs) { return std::clamp(windowMs, 100, 1000); }
-double limitBandHz(double bandHz) { return bandHz < 1.0 ? 1.0 : (bandHz > 50.0 ? 50.0 : bandHz); }
-float limitTimeConstantMs(float tauMs) {
-    return tauMs < 2.0f ? 2.0f : (tauMs > 50.0f ? 50.0f : tauMs);
+int limitWindowMs(int windowMs) { return std::clamp(windowMs, kWindowMsMin, kWindowMsMax); }
+double limitBandHz(double bandHz) {
+    return bandHz < kBandHzMin ? kBandHzMin : (bandHz > kBandHzMax ? kBandHzMax : bandHz);
 }
-int limitLayers(int layers) { return std::clamp(layers, 1, 40); }
-double limitNotchBandHz(double bandHz) { return bandHz > 3.0 ? 3.0 : bandHz; }
+float limitTimeConstantMs(float tauMs) {
+    constexpr float lo = kTimeConstantMsMin, hi = kTimeConstantMsMax;
+    return tauMs < lo ? lo : (tauMs > hi ? hi : tauMs);
+}
+int limitLayers(int layers) { return std::clamp(layers, kLayersMin, kLayersMax); }
+double limitNotchBandHz(double bandHz) { return bandHz > kNotchBandHzMax ? kNotchBandHzMax : bandHz; }
 
 std::vector<std::string> applyRunLimits(RunParameters& p, ParameterSource source) {
     std::vector<std::string> lines;

@@ -38,6 +38,11 @@ constexpr const char* kDataFilter = "QUARN data files (*.inp)|*.inp|All files (*
 // Edits that hold automatic values are grey (silver); editable ones white.
 const QColor kAutomaticColour(192, 192, 192);
 
+// The arrow control of a value's row, starting at its minimum.
+UpDown* arrows(int minimum, int maximum, QWidget* parent) {
+    return new UpDown(minimum, maximum, minimum, parent, QSize(17, 11));
+}
+
 template <class W>
 W* named(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
@@ -142,20 +147,20 @@ QWidget* TRunInv::buildProcessingPanel() {
     auto* box = named(new QGroupBox(QStringLiteral("Processing"), this), "GBProcessing");
     auto* grid = new QGridLayout(box);
     ERecord = numberEdit("ERecord", box, {QStringLiteral("1000")});
-    UpDownRecord = named(new UpDown(100, 1000, 100, box, QSize(17, 11)), "UpDownRecord");
+    UpDownRecord = named(arrows(inversion::kWindowMsMin, inversion::kWindowMsMax, box), "UpDownRecord");
     UpDownRecord->setIncrement(10);
     CBRecord = autoBox("CBRecord", box);
     addValueRow(grid, 0, new QLabel(QStringLiteral("Window (ms)"), box), ERecord, UpDownRecord, CBRecord);
 
     RBBandF = named(new QRadioButton(QStringLiteral("Bandpass (Hz)"), box), "RBBandF");
     EBand = numberEdit("EBand", box, {QStringLiteral("50.00")});
-    UpDownBand = named(new UpDown(1, 50, 1, box, QSize(17, 11)), "UpDownBand");
+    UpDownBand = named(arrows(inversion::kBandHzMin, inversion::kBandHzMax, box), "UpDownBand");
     CBBand = autoBox("CBBand", box);
     addValueRow(grid, 1, RBBandF, EBand, UpDownBand, CBBand);
 
     RBMovW = named(new QRadioButton(QStringLiteral("RC filter (ms)"), box), "RBMovW");
     ETimeConst = numberEdit("ETimeConst", box, {QStringLiteral("50.00")});
-    UpDownTimeConst = named(new UpDown(2, 50, 2, box, QSize(17, 11)), "UpDownTimeConst");
+    UpDownTimeConst = named(arrows(inversion::kTimeConstantMsMin, inversion::kTimeConstantMsMax, box), "UpDownTimeConst");
     CBTimeConst = autoBox("CBTimeConst", box);
     addValueRow(grid, 2, RBMovW, ETimeConst, UpDownTimeConst, CBTimeConst);
     grid->setColumnStretch(4, 1);
@@ -198,7 +203,7 @@ QWidget* TRunInv::buildInversionPanel() {
     auto* box = named(new QGroupBox(QStringLiteral("Inversion"), this), "GBInversion");
     auto* grid = new QGridLayout(box);
     ELayers = numberEdit("ELayers", box, {QStringLiteral("auto"), QStringLiteral("40")});
-    UpDownLayers = named(new UpDown(1, 40, 1, box, QSize(17, 11)), "UpDownLayers");
+    UpDownLayers = named(arrows(inversion::kLayersMin, inversion::kLayersMax, box), "UpDownLayers");
     CBLayers = autoBox("CBLayers", box);
     addValueRow(grid, 0, new QLabel(QStringLiteral("Layers"), box), ELayers, UpDownLayers, CBLayers);
 

@@ -61,12 +61,19 @@ std::string formatRunParameters(const RunParameters& p);
 bool saveRunParameters(const std::string& path, const RunParameters& p,
                        std::string* error = nullptr);
 
+// The ranges of the run's values (also those of the dialog's arrow controls).
+inline constexpr int kWindowMsMin = 100, kWindowMsMax = 1000;
+inline constexpr int kBandHzMin = 1, kBandHzMax = 50;
+inline constexpr int kTimeConstantMsMin = 2, kTimeConstantMsMax = 50;
+inline constexpr int kLayersMin = 1, kLayersMax = 40;
+inline constexpr double kNotchBandHzMax = 3.0;
+
 // The limits a typed value gets when the dialog's values are taken for a run.
-int limitWindowMs(int windowMs);            // 100..1000
-double limitBandHz(double bandHz);          // 1..50
-float limitTimeConstantMs(float tauMs);     // 2..50
-int limitLayers(int layers);                // 1..40
-double limitNotchBandHz(double bandHz);     // at most 3
+int limitWindowMs(int windowMs);            // kWindowMsMin..kWindowMsMax
+double limitBandHz(double bandHz);          // kBandHzMin..kBandHzMax
+float limitTimeConstantMs(float tauMs);     // kTimeConstantMsMin..kTimeConstantMsMax
+int limitLayers(int layers);                // kLayersMin..kLayersMax
+double limitNotchBandHz(double bandHz);     // at most kNotchBandHzMax
 
 // Where the values of a run come from.
 enum class ParameterSource {
