@@ -4,7 +4,7 @@
 
 #include "main_window_fixture.h"
 #include "mrs/ui/chart.h"
-#include "tffreaqshift.h"
+#include "mrs/kernelui/tffreaqshift.h"
 
 namespace mrs::kernel::ui::test {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "mrs/kernel/parameter_file.h"
 #include "mrs/kernel/run_sequence.h"
-#include "tffreaqshift.h"
-#include "tfloops.h"
-#include "tfmrscomput.h"
+#include "mrs/kernelui/tffreaqshift.h"
+#include "mrs/kernelui/tfloops.h"
+#include "mrs/kernelui/tfmrscomput.h"
 #include "mrs/ui/testing/modal_script.h"
 #include "uniform_field.h"
 #include "mrs/ui/up_down.h"

@@ -6,7 +6,7 @@
 #include "main_window_fixture.h"
 #include "mrs/kernel/field_library.h"
 #include "mrs/kernel_matrix.h"
-#include "tfruncomputing.h"
+#include "mrs/kernelui/tfruncomputing.h"
 
 namespace mrs::kernel::ui::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "mrs/ui/testing/layout_checks.h"
 #include "mrs/ui/timed_window.h"
 #include "mrs/ui/warning_window.h"
-#include "tfruncomputing.h"
+#include "mrs/kernelui/tfruncomputing.h"
 
 namespace mrs::kernel::ui::test {
 namespace {

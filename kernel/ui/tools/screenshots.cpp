@@ -19,8 +19,8 @@
 #include "mrs/ui/testing/layout_checks.h"
 #include "mrs/ui/timed_window.h"
 #include "mrs/ui/warning_window.h"
-#include "tffreaqshift.h"
-#include "tfruncomputing.h"
+#include "mrs/kernelui/tffreaqshift.h"
+#include "mrs/kernelui/tfruncomputing.h"
 
 using namespace mrs::kernel;
 using namespace mrs::kernel::ui;

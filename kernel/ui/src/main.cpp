@@ -6,7 +6,7 @@
 #include "mrs/locale_guard.h"
 #include "mrs/paths.h"
 #include "mrs/ui/timed_window.h"
-#include "tfmrscomput.h"
+#include "mrs/kernelui/tfmrscomput.h"
 
 int main(int argc, char** argv) {
     // The start folder is the current folder at start-up: the parameter files live there.

@@ -1,4 +1,4 @@
-#include "tfloops.h"
+#include "mrs/kernelui/tfloops.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "tfruncomputing.h"
+#include "mrs/kernelui/tfruncomputing.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "shift_curve.h"
+#include "mrs/kernelui/shift_curve.h"
 
 namespace mrs::kernel::ui {
 

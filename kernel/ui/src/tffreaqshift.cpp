@@ -1,4 +1,4 @@
-#include "tffreaqshift.h"
+#include "mrs/kernelui/tffreaqshift.h"
 
 #include <algorithm>
 
@@ -18,7 +18,7 @@
 #include "mrs/ui/chart.h"
 #include "mrs/ui/conversion_error.h"
 #include "mrs/ui/font_fit.h"
-#include "shift_curve.h"
+#include "mrs/kernelui/shift_curve.h"
 #include "mrs/ui/up_down.h"
 
 namespace mrs::kernel::ui {

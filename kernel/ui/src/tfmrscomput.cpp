@@ -1,4 +1,4 @@
-#include "tfmrscomput.h"
+#include "mrs/kernelui/tfmrscomput.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -28,9 +28,9 @@
 #include "mrs/ui/open_file_window.h"
 #include "mrs/ui/timed_window.h"
 #include "mrs/ui/warning_window.h"
-#include "tffreaqshift.h"
-#include "tfloops.h"
-#include "tfruncomputing.h"
+#include "mrs/kernelui/tffreaqshift.h"
+#include "mrs/kernelui/tfloops.h"
+#include "mrs/kernelui/tfruncomputing.h"
 #include "mrs/ui/up_down.h"
 
 namespace mrs::kernel::ui {
