@@ -1,9 +1,9 @@
 #include "mrs/ui/message_window.h"
+#include "mrs/ui/button_row.h"
 
 #include <algorithm>
 
 #include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,18 +21,11 @@ MessageWindow::MessageWindow(QWidget* parent, const QString& caption, const QStr
     EMessage->setReadOnly(true);
     EMessage->setCursorPosition(0);
     EMessage->setMinimumWidth(std::clamp(EMessage->fontMetrics().horizontalAdvance(text) + 24, 220, 900));
-    BOK = new QPushButton(QStringLiteral("OK"), this);
-    BOK->setObjectName(QStringLiteral("BOK"));
-    BOK->setDefault(true);
-    connect(BOK, &QPushButton::clicked, this, &QDialog::accept);
+    BOK = okButton(this);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOK);
-    buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(EMessage);
-    layout->addLayout(buttons);
+    layout->addLayout(centredRow({BOK}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -1,9 +1,9 @@
 #include "mrs/ui/warning_window.h"
+#include "mrs/ui/button_row.h"
 
 #include <algorithm>
 
 #include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -40,15 +40,10 @@ TFWarning::TFWarning(QWidget* parent, const QString& fileName) : QDialog(parent)
         reject();
     });
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOverwrite);
-    buttons->addWidget(BCancel);
-    buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(EFileName);
     layout->addWidget(EMessage);
-    layout->addLayout(buttons);
+    layout->addLayout(centredRow({BOverwrite, BCancel}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

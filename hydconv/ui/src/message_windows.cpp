@@ -10,6 +10,7 @@
 #include "mrs/text_format.h"
 #include "mrs/ui/conversion_error.h"
 #include "mrs/ui/font_fit.h"
+#include "mrs/ui/button_row.h"
 
 namespace mrs::hyd::ui {
 namespace {
@@ -19,14 +20,6 @@ QPushButton* button(const char* caption, const char* name, QWidget* parent) {
     b->setObjectName(QString::fromLatin1(name));
     mrs::ui::fitWidth(b, {b->text()}, 75);
     return b;
-}
-
-QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons) {
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    for (QPushButton* b : buttons) row->addWidget(b);
-    row->addStretch();
-    return row;
 }
 
 QLineEdit* readOnlyText(const QString& text, const char* name, QWidget* parent) {
@@ -54,7 +47,7 @@ TFHydError::TFHydError(QWidget* parent, const QString& text) : QDialog(parent) {
     connect(BOK, &QPushButton::clicked, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LMessage);
-    layout->addLayout(buttonRow({BOK}));
+    layout->addLayout(mrs::ui::centredRow({BOK}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -93,7 +86,7 @@ TFHydWarning::TFHydWarning(QWidget* parent, const QString& text) : QDialog(paren
     connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(EMessage);
-    layout->addLayout(buttonRow({BOK, BCancel}));
+    layout->addLayout(mrs::ui::centredRow({BOK, BCancel}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -125,7 +118,7 @@ TFAddNoise::TFAddNoise(QWidget* parent, double amplitudeNv) : QDialog(parent), a
     field->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(field);
-    layout->addLayout(buttonRow({BOK, BCancel}));
+    layout->addLayout(mrs::ui::centredRow({BOK, BCancel}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -1,12 +1,12 @@
 #include "mrs/inversionui/t_errors.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "mrs/inversion/run_driver.h"
 #include "mrs/ui/font_fit.h"
+#include "mrs/ui/button_row.h"
 
 namespace mrs::inversionui {
 
@@ -22,18 +22,11 @@ TErrors::TErrors(QWidget* parent, int errorCode, const QString& detail) : QDialo
     bold.setBold(true);
     LMessage->setFont(bold);
     LMessage->setMinimumWidth(mrs::ui::fittedWidth(LMessage, {LMessage->text()}, 260));
-    BOK = new QPushButton(QStringLiteral("OK"), this);
-    BOK->setObjectName(QStringLiteral("BOK"));
-    BOK->setDefault(true);
-    connect(BOK, &QPushButton::clicked, this, &QDialog::accept);
+    BOK = mrs::ui::okButton(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LMessage);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOK);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(mrs::ui::centredRow({BOK}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

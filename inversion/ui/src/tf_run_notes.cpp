@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include "mrs/ui/font_fit.h"
+#include "mrs/ui/button_row.h"
 
 namespace mrs::inversionui {
 
@@ -19,18 +19,11 @@ TFRunNotes::TFRunNotes(QWidget* parent, const QStringList& lines) : QDialog(pare
     LBNotes = new QListWidget(this);
     LBNotes->setObjectName(QStringLiteral("LBNotes"));
     LBNotes->addItems(lines);
-    BOK = new QPushButton(QStringLiteral("OK"), this);
-    BOK->setObjectName(QStringLiteral("BOK"));
-    BOK->setDefault(true);
-    connect(BOK, &QPushButton::clicked, this, &QDialog::accept);
+    BOK = mrs::ui::okButton(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LBNotes, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOK);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(mrs::ui::centredRow({BOK}));
 
     const int scroll = LBNotes->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int width = mrs::ui::fittedWidth(LBNotes, lines, mrs::ui::scaledPx(this, 360)) + scroll;

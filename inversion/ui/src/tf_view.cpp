@@ -1,7 +1,6 @@
 #include "mrs/inversionui/tf_view.h"
 
 #include <QFontDatabase>
-#include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -10,6 +9,7 @@
 #include "mrs/inversion/run_driver.h"
 #include "mrs/ui/err_window.h"
 #include "mrs/ui/font_fit.h"
+#include "mrs/ui/button_row.h"
 
 namespace mrs::inversionui {
 namespace {
@@ -55,11 +55,7 @@ TFView::TFView(QWidget* parent, Mode mode, const std::string& path)
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ListBox1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOK);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(mrs::ui::centredRow({BOK}));
 
     // Wide enough for the longest line (within reason), about twenty lines high.
     const int widest = mrs::ui::fittedWidth(ListBox1, shown, mrs::ui::scaledPx(this, 360));

@@ -6,10 +6,15 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QSvgRenderer>
 #include <gtest/gtest.h>
 
+#include "mrs/ui/button_row.h"
 #include "mrs/ui/chart.h"
+#include "mrs/ui/message_window.h"
 #include "mrs/ui/conversion_error.h"
 #include "mrs/ui/err_window.h"
 #include "mrs/ui/file_dialog.h"
@@ -196,6 +201,40 @@ TEST(MessageWindows, TheWarningShowsTheFileAndTheQuestion) {
     EXPECT_EQ(w.EFileName->text(), "/d/site.mrm");
     EXPECT_EQ(w.EMessage->text(), "File exists. Overwrite?");
     EXPECT_FALSE(w.overwrite());
+}
+
+// The buttons of a row stand in the middle of the window, whatever its width.
+void expectCentred(QDialog& w, std::initializer_list<QPushButton*> row) {
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QRect span;
+    for (QPushButton* b : row) span |= b->geometry();
+    EXPECT_LE(std::abs(span.center().x() - w.rect().center().x()), 1)
+        << w.objectName().toStdString() << " width " << w.width();
+}
+
+TEST(ButtonRow, OkIsTheDefaultThatAcceptsAndTheRowIsCentred) {
+    QDialog d;
+    auto* layout = new QVBoxLayout(&d);
+    layout->addWidget(new QLabel(QString(60, QLatin1Char('W')), &d));
+    QPushButton* ok = okButton(&d);
+    layout->addLayout(centredRow({ok}));
+    EXPECT_EQ(ok->objectName(), "BOK");
+    EXPECT_EQ(ok->text(), "OK");
+    EXPECT_TRUE(ok->isDefault());
+    expectCentred(d, {ok});
+    QTest::keyClick(&d, Qt::Key_Return);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_FALSE(d.isVisible());
+
+    // The message windows, short and long, and the two answers of the warning.
+    MessageWindow shortText(nullptr, "Error", "No file");
+    expectCentred(shortText, {shortText.BOK});
+    MessageWindow longText(nullptr, "Error", QString(120, QLatin1Char('x')));
+    expectCentred(longText, {longText.BOK});
+    TFWarning warning(nullptr, "/a/rather/long/folder/name/of/a/survey/site.mrm");
+    warning.resize(warning.width() + 200, warning.height());
+    expectCentred(warning, {warning.BOverwrite, warning.BCancel});
 }
 
 TEST(MessageWindows, ConversionMessagesAreRecognised) {

@@ -1,13 +1,13 @@
 #include "mrs/modellingui/small_windows.h"
 
 #include <QFont>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "mrs/ui/timed_window.h"
+#include "mrs/ui/button_row.h"
 
 namespace mrs::modelling::ui {
 
@@ -33,15 +33,8 @@ TFAntWrong::TFAntWrong(QWidget* parent) : QDialog(parent) {
     bold.setPointSizeF(bold.pointSizeF() * 1.3);
     LText1->setFont(bold);
     LText1->setStyleSheet(QStringLiteral("color: #c00000;"));
-    BOK = new QPushButton(QStringLiteral("OK"), this);
-    BOK->setObjectName(QStringLiteral("BOK"));
-    BOK->setDefault(true);
-    connect(BOK, &QPushButton::clicked, this, &QDialog::accept);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOK);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    BOK = mrs::ui::okButton(this);
+    layout->addLayout(mrs::ui::centredRow({BOK}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
