@@ -82,6 +82,21 @@ TEST(OutlineDots, RowsOfDotsAndEqualAxes) {
     EXPECT_NEAR(range.maximum, 54.0, 1e-9);
 }
 
+TEST(OutlineDots, TypesOutsideOneToFourDrawNothingOverAnEarlierOutline) {
+    // A job loaded with such a type still holds the outline of the loop drawn before it.
+    LoopOutline o;
+    BuildOutline(o, 0, loop(1, 100, 0));
+    ASSERT_EQ(o.points[0], 31);
+    for (int type : {0, 5, 7, -1, -3}) {
+        EXPECT_TRUE(outlineDots(o, 0, type).empty()) << type;
+        EXPECT_EQ(outlinePointCount(type), 0) << type;
+    }
+    LoopOutline rebuilt = o;
+    BuildOutline(rebuilt, 0, loop(7, 100, 0));
+    EXPECT_EQ(rebuilt.points[0], 0);
+    EXPECT_TRUE(outlineDots(rebuilt, 0, 7).empty());
+}
+
 TEST(LoopDialog, ChecksInOrderAndKeepsWhatPassed) {
     struct Row {
         LoopDialogForm form;

@@ -84,7 +84,9 @@ void BuildOutline(LoopOutline& outline, int slot, const LoopSpec& loop) {
 
 std::vector<MapPoint> outlineDots(const LoopOutline& outline, int slot, int loopType) {
     std::vector<MapPoint> dots;
+    // A type without a shape draws nothing, whatever points the slot still holds.
     const int segments = segmentsOf(loopType);
+    if (segments == 0) return dots;
     const int points = std::min(outline.points[static_cast<std::size_t>(slot)], segments + 1);
     if (points < 1) return dots;
     const int perSegment = (32 / segments) * 50;

@@ -221,6 +221,38 @@ TEST_F(MainWindowTest, NoLoopTypeAndTextsThatAreNoNumbersStopTheCommand) {
     EXPECT_EQ(shown, "'4O' is not a valid floating point value");
 }
 
+TEST_F(MainWindowTest, LoadedLoopTypesOutsideOneToFourDrawNothingAndAreReported) {
+    // The window has a circle drawn; the loaded job's type has no outline, and neither the
+    // loop dialog's opening nor its Cancel may draw the earlier points with it.
+    for (int type : {0, 7}) {
+        SCOPED_TRACE(type);
+        const KernelJob j = job();
+        start("odd_type_" + std::to_string(type), &j);
+        ModalScript ok;
+        ok.then("TFLoops", [](QWidget* w) {
+            auto* d = static_cast<TFLoops*>(w);
+            if (!d->initialised()) return false;
+            QTest::mouseClick(d->BOK, Qt::LeftButton);
+            return true;
+        });
+        QTest::mouseClick(window->BSetLoop, Qt::LeftButton);
+        ASSERT_TRUE(ok.done());
+        ASSERT_EQ(window->ChGraph->series(0).points.size(), 30u * 50u + 1u);
+
+        KernelJob odd = job();
+        odd.transmitter[LoopSpec::Type] = type;
+        const std::string path = folder->file("odd.qmc");
+        ASSERT_TRUE(WriteParameters(odd, path, ParameterMode::JobFile).ok());
+        ModalScript load;
+        load.then("FileDialog", chooseFile(path)).error("Select Tx loop").then("TFLoops", cancelLoops());
+        QTest::mouseClick(window->BLoad, Qt::LeftButton);
+        ASSERT_TRUE(load.done());
+        EXPECT_TRUE(load.failures().empty()) << load.failures().front();
+        EXPECT_TRUE(window->ChGraph->series(0).points.empty());
+        EXPECT_EQ(window->ELoad->text().toStdString(), path);
+    }
+}
+
 TEST_F(MainWindowTest, LayerCounterAndFromColumn) {
     const KernelJob j = job();
     start("layers", &j);

@@ -28,7 +28,7 @@ int outlinePointCount(int loopType);
 void BuildOutline(LoopOutline& outline, int slot, const LoopSpec& loop);
 
 // The outline drawn as rows of dots: each segment cut into trunc(32/S) x 50 dots (S the
-// number of segments of the type), then the last point.
+// number of segments of the type), then the last point. A type outside 1..4 gives no dots.
 struct MapPoint {
     double east = 0.0;
     double north = 0.0;
