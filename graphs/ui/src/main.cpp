@@ -5,14 +5,14 @@
 #include "mrs/graphsui/tfkvmainw.h"
 #include "mrs/locale_guard.h"
 #include "mrs/paths.h"
+#include "mrs/ui/application_names.h"
 
 int main(int argc, char** argv) {
     // The start folder is the current folder at start-up: the parameter files live there.
     mrs::startFolder();
     QApplication app(argc, argv);
     mrs::useCNumericLocale();
-    QApplication::setApplicationName(QStringLiteral("mrsinv"));
-    QApplication::setDesktopFileName(QStringLiteral("mrsinv"));
+    mrs::ui::nameApplication(QStringLiteral("mrsinv"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/mrsinv.png")));
     mrs::graphsui::TFKVMainW window;
     window.show();

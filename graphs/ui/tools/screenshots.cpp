@@ -24,6 +24,7 @@
 #include "mrs/locale_guard.h"
 #include "mrs/ui/testing/modal_script.h"
 #include "mrs/ui/testing/screenshots.h"
+#include "mrs/ui/application_names.h"
 
 using namespace mrs::graphsui;
 using mrs::ui::testing::ModalScript;
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
     const std::string out = *folderArg;
     QApplication app(argc, argv);
     mrs::useCNumericLocale();
-    QApplication::setApplicationName(QStringLiteral("mrsinv"));
+    mrs::ui::nameApplication(QStringLiteral("mrsinv"));
     TestFolder folder("screens");
     bool ok = true;
 

@@ -6,14 +6,14 @@
 #include "mrs/locale_guard.h"
 #include "mrs/paths.h"
 #include "mrs/ui/timed_window.h"
+#include "mrs/ui/application_names.h"
 
 int main(int argc, char** argv) {
     // The start folder is the current folder at start-up: the configuration lives there.
     mrs::startFolder();
     QApplication app(argc, argv);
     mrs::useCNumericLocale();
-    QApplication::setApplicationName(QStringLiteral("hydconv"));
-    QApplication::setDesktopFileName(QStringLiteral("hydconv"));
+    mrs::ui::nameApplication(QStringLiteral("hydconv"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/hydconv.png")));
 
     mrs::ui::TimedWindow::showFor(nullptr, QStringLiteral("BREVANT - HYDRUS  convertor"),

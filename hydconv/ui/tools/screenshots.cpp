@@ -17,6 +17,7 @@
 #include "mrs/hydconvui/tfonedepth.h"
 #include "mrs/hydconvui/time_depth_views.h"
 #include "mrs/locale_guard.h"
+#include "mrs/ui/application_names.h"
 
 using namespace mrs::hyd::ui;
 using namespace mrs::hyd::ui::test;
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
     const std::string out = *folderArg;
     QApplication app(argc, argv);
     mrs::useCNumericLocale();
-    QApplication::setApplicationName(QStringLiteral("hydconv"));
+    mrs::ui::nameApplication(QStringLiteral("hydconv"));
     TestFolder folder("screens");
     bool ok = true;
 

@@ -17,6 +17,7 @@
 #include "mrs/paths.h"
 #include "mrs/ui/testing/modal_script.h"
 #include "mrs/ui/testing/screenshots.h"
+#include "mrs/ui/application_names.h"
 
 using namespace mrs::inversionui;
 
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
     const std::string out = *folderArg;
     QApplication app(argc, argv);
     mrs::useCNumericLocale();
-    QApplication::setApplicationName(QStringLiteral("mrsinv"));
+    mrs::ui::nameApplication(QStringLiteral("mrsinv"));
     mrs::ui::testing::TestFolder folder("inversion-screens");
     bool ok = true;
 

@@ -7,14 +7,14 @@
 #include "mrs/paths.h"
 #include "mrs/ui/timed_window.h"
 #include "mrs/kernelui/tfmrscomput.h"
+#include "mrs/ui/application_names.h"
 
 int main(int argc, char** argv) {
     // The start folder is the current folder at start-up: the parameter files live there.
     mrs::startFolder();
     QApplication app(argc, argv);
     mrs::useCNumericLocale();
-    QApplication::setApplicationName(QStringLiteral("mrskernel"));
-    QApplication::setDesktopFileName(QStringLiteral("mrskernel"));
+    mrs::ui::nameApplication(QStringLiteral("mrskernel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/mrskernel.png")));
 
     mrs::ui::TimedWindow::showFor(nullptr, QStringLiteral("Computing linear filter"),

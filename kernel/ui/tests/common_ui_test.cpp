@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QSvgRenderer>
@@ -35,6 +36,14 @@ TEST(SharedUi, AFontIsInstalled) {
     EXPECT_FALSE(QFontDatabase::families().isEmpty());
     EXPECT_TRUE(QFontInfo(QApplication::font()).exactMatch() ||
                 !QFontInfo(QApplication::font()).family().isEmpty());
+}
+
+TEST(SharedUi, SettingsLiveInTheSuitesFolderUnderTheProgramsName) {
+    // The test main names the application as each program's main does.
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    ASSERT_FALSE(config.isEmpty());
+    EXPECT_EQ(QSettings().fileName().toStdString(), (config + "/mrs-suite/mrskernel.conf").toStdString());
+    EXPECT_EQ(QGuiApplication::desktopFileName().toStdString(), "mrskernel");
 }
 
 TEST(FileDialogFilter, ConvertsThePipeFormat) {

@@ -21,6 +21,7 @@
 #include "mrs/ui/warning_window.h"
 #include "mrs/kernelui/tffreaqshift.h"
 #include "mrs/kernelui/tfruncomputing.h"
+#include "mrs/ui/application_names.h"
 
 using namespace mrs::kernel;
 using namespace mrs::kernel::ui;
@@ -105,7 +106,7 @@ int main(int argc, char** argv) {
     const std::string out = *folderArg;
     QApplication app(argc, argv);
     mrs::useCNumericLocale();
-    QApplication::setApplicationName(QStringLiteral("mrskernel"));
+    mrs::ui::nameApplication(QStringLiteral("mrskernel"));
     bool ok = takeWindows(out, 9, "");
     ok = takeWindows(out, 11, "_11pt") && ok;
 

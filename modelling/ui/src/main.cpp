@@ -6,14 +6,14 @@
 #include "mrs/modellingui/small_windows.h"
 #include "mrs/modellingui/tfmodel.h"
 #include "mrs/paths.h"
+#include "mrs/ui/application_names.h"
 
 int main(int argc, char** argv) {
     // The start folder is the current folder at start-up: qua_ipar.qim lives there.
     mrs::startFolder();
     QApplication app(argc, argv);
     mrs::useCNumericLocale();
-    QApplication::setApplicationName(QStringLiteral("mrsmodel"));
-    QApplication::setDesktopFileName(QStringLiteral("mrsmodel"));
+    mrs::ui::nameApplication(QStringLiteral("mrsmodel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/mrsmodel.png")));
 
     mrs::modelling::ui::showStartWindow(nullptr, 3000);

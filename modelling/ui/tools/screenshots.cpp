@@ -20,6 +20,7 @@
 #include "mrs/paths.h"
 #include "mrs/ui/testing/modal_script.h"
 #include "mrs/ui/testing/screenshots.h"
+#include "mrs/ui/application_names.h"
 
 using namespace mrs::modelling;
 using namespace mrs::modelling::ui;
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
     const std::string out = *folderArg;
     QApplication app(argc, argv);
     mrs::useCNumericLocale();
-    QApplication::setApplicationName(QStringLiteral("mrsmodel"));
+    mrs::ui::nameApplication(QStringLiteral("mrsmodel"));
     mrs::ui::testing::TestFolder folder("screens");
     bool ok = true;
 

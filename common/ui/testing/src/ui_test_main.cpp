@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "mrs/locale_guard.h"
+#include "mrs/ui/application_names.h"
 
 #ifndef MRS_UI_TEST_APPLICATION
 #define MRS_UI_TEST_APPLICATION "mrs-ui-tests"
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
     {
         QApplication app(argc, argv);
         mrs::useCNumericLocale();
-        QApplication::setApplicationName(QStringLiteral(MRS_UI_TEST_APPLICATION));
+        mrs::ui::nameApplication(QStringLiteral(MRS_UI_TEST_APPLICATION));
         ::testing::InitGoogleTest(&argc, argv);
         status = RUN_ALL_TESTS();
     }
