@@ -189,6 +189,29 @@ TEST_F(Make, ManualSignalInTheSoundingFile) {
     EXPECT_EQ(read(path("B.inp")).find(" 120.00 "), std::string::npos);
 }
 
+TEST_F(Make, ModelFileLineTwoHoldsTheAcceptedNoiseOptionsWithOrWithoutAddNoise) {
+    // The options as a new window holds them (never through the dialog): the model file
+    // still names the matrix's frequency and the dialog's smallest amplitude and T2*, as
+    // `mrs model` (always through the dialog's rules) writes them.
+    MakeRequest r = goldenRequest();
+    r.noise = NoiseSettings{};
+    r.noise.noisePath = "c:\\";
+    ASSERT_TRUE(makeSounding(&matrix_, r).error.empty());
+    const std::string without = read(path("B.mod"));
+    const std::size_t start = without.find('\n') + 1;
+    EXPECT_EQ(without.substr(start, without.find('\n', start) - start),
+              " 0   1.00  10.00  0.0   0.00 2000.00  0  50.00");
+    r.noise.addNoise = true;
+    ASSERT_TRUE(makeSounding(&matrix_, r).error.empty());
+    EXPECT_EQ(read(path("B.mod")), without);
+    // A notch set in the options is kept without "Add Noise" (and not applied).
+    r.noise.addNoise = false;
+    r.noise.options[NoiseOptions::NotchFlag] = 1;
+    r.noise.options[NoiseOptions::NotchHz] = 60;
+    ASSERT_TRUE(makeSounding(&matrix_, r).error.empty());
+    EXPECT_NE(read(path("B.mod")).find(" 2000.00  1  60.00\n"), std::string::npos);
+}
+
 // With the kernel of the example job and no noise, the processing reads back the model's
 // pulse moments (the writer's current scaling cancels the reader's) and amplitudes close
 // to |E1|: the processing takes the second sample line as time zero, one sample (2 ms)

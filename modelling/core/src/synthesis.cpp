@@ -241,14 +241,13 @@ MakeResult makeSounding(const KernelMatrix* matrix, const MakeRequest& request) 
         result.error = "the matrix gives no usable Larmor frequency (" + shortestText(larmorHz) + " Hz)";
         return result;
     }
+    // The model file keeps the options as the noise dialog accepts them (the matrix's
+    // frequency, at least the smallest manual amplitude and T2*), with or without "Add
+    // Noise", so that the window and `mrs model` write the same model file. Without "Add
+    // Noise" the manual signal is off and the other settings are kept but not used.
     NoiseSettings noise = request.noise;
-    if (noise.addNoise) {
-        acceptNoiseOptions(noise.options, larmorHz);
-    } else {
-        // Without "Add Noise" the dialog is not shown: the manual signal is off, the other
-        // settings stay as they are (and are not used).
-        noise.options[NoiseOptions::ManualFlag] = 0;
-    }
+    acceptNoiseOptions(noise.options, larmorHz);
+    if (!noise.addNoise) noise.options[NoiseOptions::ManualFlag] = 0;
 
     ModelFile file = request.settings;
     if (request.data) {
