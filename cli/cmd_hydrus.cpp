@@ -114,22 +114,36 @@ int loadProject(const std::string& folder, HydrusRun& run, std::ostream& out, st
 }
 
 // Rewrites the files of the user's HYDRUS project only when --yes confirms it; without it
-// the command says what it would rewrite and exits 2 (a batch tool asks no questions).
+// the command says what it would rewrite and exits 2 (a batch tool asks no questions). The
+// first original of every file stays in NAME.bak: a later rewrite leaves an existing one.
 int confirmAndApply(const WriteBackPlan& plan, const Options& o, std::ostream& out,
                     std::ostream& err) {
+    auto kept = [](const std::string& path) {
+        const std::string backup = backupPath(path);
+        return fileExists(backup) ? "the original kept in " + backup + " from an earlier rewrite"
+                                  : "the previous version kept as " + backup;
+    };
     if (!o.yes) {
         for (const FileRewrite& file : plan.files) {
-            err << "mrs hydrus: would rewrite " << file.path << " (the previous version kept as "
-                << backupPath(file.path) << ")\n";
+            err << "mrs hydrus: would rewrite " << file.path << " (" << kept(file.path) << ")\n";
         }
         err << "mrs hydrus: not confirmed; give --yes to rewrite the files of the HYDRUS project\n";
         return 2;
     }
+    std::vector<std::string> said;
+    for (const FileRewrite& file : plan.files) said.push_back(kept(file.path));
     if (int code = report(applyWriteBack(plan), err)) return code;
-    for (const FileRewrite& file : plan.files) {
-        out << file.path << ": rewritten (previous version " << backupPath(file.path) << ")\n";
+    for (std::size_t i = 0; i < plan.files.size(); ++i) {
+        out << plan.files[i].path << ": rewritten (" << said[i] << ")\n";
     }
-    out << formatC("%d observations written\n", plan.observations);
+    if (plan.fitNotWritten.empty()) {
+        out << formatC("%d observations written", plan.observations);
+        if (plan.keptObservations > 0) {
+            out << formatC(", %d observations of Fit.in kept", plan.keptObservations);
+        }
+        out << "\n";
+    }
+    for (const std::string& note : writeBackNotes(plan)) err << "Warning: " << note << "\n";
     return 0;
 }
 

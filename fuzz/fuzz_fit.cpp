@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     series.values = {{0.1, 0.2, 0.3}, {0.25, 0.2, 0.15}};
     FitTemplate fit;
     std::string detail;
-    if (prepareFit(std::string(mrs::fuzz::inputText(data, size)), series.observationCount(),
+    if (prepareFit(std::string(mrs::fuzz::inputText(data, size)), series,
                    fit, &detail) == 0) {
         (void)formatFit(fit, series);
     }

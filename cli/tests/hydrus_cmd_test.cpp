@@ -43,12 +43,16 @@ TEST(HydrusCommand, ToHydrusFromTheSimulation) {
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.out.find("HYDRUS: 5 observation nodes, 2 print times, 101 nodes (cm, days)"),
               std::string::npos);
-    EXPECT_NE(run.out.find("10 observations written"), std::string::npos);
     EXPECT_EQ(*readWholeFile(fitPath + ".bak"), before);
     const std::string fit = *readWholeFile(fitPath);
-    // Two print times, the first at 0 (written as 0.1), five observation nodes; the file's
-    // CRLF line ends kept.
-    EXPECT_NE(fit.find("\r\n   10     100     1\r\n"), std::string::npos) << fit.substr(0, 200);
+    // Two print times, the first at 0 (written as 0.1), five observation nodes, after the 181
+    // observations of the file that are no water contents at those nodes (its pressure heads
+    // and the water content at position 0); the file's CRLF line ends kept.
+    EXPECT_NE(run.out.find("10 observations written, 181 observations of Fit.in kept"), std::string::npos) << run.out;
+    EXPECT_NE(fit.find("\r\n   191     100     1\r\n"), std::string::npos) << fit.substr(0, 200);
+    EXPECT_NE(fit.find("WTS\r\n    0.001389       -19.73     1     1        1 \r\n"), std::string::npos);
+    EXPECT_NE(fit.find("     4.16666     0.183675     2     0        1 \r\n   0.100000      0.306500     2    1    1\r\n"),
+              std::string::npos);
     EXPECT_NE(fit.find("   0.100000      0.306500     2    1    1\r\n"), std::string::npos);
     const std::size_t countLine = before.find("   NOBB");
     EXPECT_EQ(fit.substr(0, countLine), before.substr(0, countLine));
@@ -220,7 +224,7 @@ TEST(HydrusCommand, ToHydrusFromTheResults) {
     const std::string tailAfterNodes = tail.substr(tail.find("\r\n", 2));
     EXPECT_EQ(profile.substr(profile.size() - tailAfterNodes.size()), tailAfterNodes);
     const std::string fit = *readWholeFile(project + "/Fit.in");
-    EXPECT_NE(fit.find("\r\n   10     100     1\r\n"), std::string::npos);
+    EXPECT_NE(fit.find("\r\n   191     100     1\r\n"), std::string::npos);
     EXPECT_NE(fit.find("   0.100000      "), std::string::npos);
 }
 

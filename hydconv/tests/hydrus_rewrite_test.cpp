@@ -190,39 +190,78 @@ TEST(Fit, HeaderKeptCountSetDataReplaced) {
     series.times = {0, 0.5, 2};
     series.values = {{0.30, 0.29, 0.28}, {0.31, 0.305, 0.3}};
     FitTemplate fit;
-    ASSERT_EQ(prepareFit(text, series.observationCount(), fit), 0);
+    ASSERT_EQ(prepareFit(text, series, fit), 0);
     ASSERT_EQ(fit.lines.size(), 15u);
     EXPECT_EQ(fit.lines.back(), "      HO(N)         FOS   ITYPE(N) POS     WTS");
-    EXPECT_EQ(fit.lines[4], "   6     100     1");  // after the "NOBB" line
+    // EVAPOR's 180 pressure heads and its water content at position 0 stay: 181 + 6.
+    ASSERT_EQ(fit.keptData.size(), 181u);
+    EXPECT_EQ(fit.lines[4], "   187     100     1");  // after the "NOBB" line
 
     const std::string out = formatFit(fit, series);
     const std::vector<std::string> in = lines(text), written = lines(out);
-    for (std::size_t i = 0; i < 15; ++i) {
+    ASSERT_EQ(in.size(), 15u + 181u + 1u);
+    for (std::size_t i = 0; i < 15 + 181; ++i) {
         if (i != 4) {
             EXPECT_EQ(written[i], in[i]) << i;
         }
     }
-    ASSERT_EQ(written.size(), 15u + 6u + 1u);
-    EXPECT_EQ(written[15], "   0.100000      0.300000     2    1    1");  // time 0 as 0.1
-    EXPECT_EQ(written[16], "   0.500000      0.290000     2    1    1");
-    EXPECT_EQ(written[20], "   2.000000      0.300000     2    2    1");
-    EXPECT_EQ(written[21] + "\n", kFitEndLine);
+    const std::size_t data = 15 + 181;
+    ASSERT_EQ(written.size(), data + 6u + 1u);
+    EXPECT_EQ(written[data], "   0.100000      0.300000     2    1    1");  // time 0 as 0.1
+    EXPECT_EQ(written[data + 1], "   0.500000      0.290000     2    1    1");
+    EXPECT_EQ(written[data + 5], "   2.000000      0.300000     2    2    1");
+    EXPECT_EQ(written[data + 6] + "\n", kFitEndLine);
 
     const std::string path = scratchFolder("fit") + "/Fit.in";
     ASSERT_EQ(writeFit(path, fit, series).code, 0);
     EXPECT_EQ(*readWholeFile(path), out);
 }
 
+// A write-back of water contents replaces the water contents at the observation nodes it
+// writes (type 2, positions 1 .. K) and nothing else: outflow (type 0), retention points
+// (type 5) and a water content at a node it does not write stay, and count. Values the model
+// cannot give are left out.
+TEST(Fit, OnlyTheWaterContentsOfTheSeriesAreReplaced) {
+    const std::string text =
+        "Pcp_File_Version=4\n   NOBB     MIT iWeight\n     6     100       1\n"
+        "      HO(N)         FOS   ITYPE(N) POS     WTS\n"
+        "        0.5        -1.25     0     1        1 \n"    // outflow: kept
+        "        0.5        0.250     2     1        1 \n"    // water content, node 1: replaced
+        "        0.5        0.260     2     2        1 \n"    // node 2: replaced
+        "        0.5        0.270     2     3        1 \n"    // node 3 is not written: kept
+        "       -100        0.300     5     1        1 \n"    // retention point: kept
+        "        1.0        0.240     2     1        1 \n"    // replaced
+        "end*** END OF INPUT FILE 'FIT.IN' **********************************\n"
+        "after the end: dropped\n";
+    FitSeries series;
+    series.times = {1, 2};
+    series.values = {{0.2, kNotCovered}, {0.21, 0.22}};
+    FitTemplate fit;
+    ASSERT_EQ(prepareFit(text, series, fit), 0);
+    EXPECT_EQ(series.observationCount(), 3);
+    EXPECT_EQ(series.leftOut(), 1);
+    EXPECT_EQ(formatFit(fit, series),
+              "Pcp_File_Version=4\n   NOBB     MIT iWeight\n   6     100     1\n"
+              "      HO(N)         FOS   ITYPE(N) POS     WTS\n"
+              "        0.5        -1.25     0     1        1 \n"
+              "        0.5        0.270     2     3        1 \n"
+              "       -100        0.300     5     1        1 \n"
+              "   1.000000      0.200000     2    1    1\n"
+              "   1.000000      0.210000     2    2    1\n"
+              "   2.000000      0.220000     2    2    1\n"
+              "end*** END OF INPUT FILE 'FIT.IN' **********************************\n");
+}
+
 // EVAPOR's Fit.in is CRLF: every kept line stays byte for byte, the count line keeps its
 // end, and the lines written after the header end with CRLF as well.
 TEST(Fit, CrlfLinesKeptByteForByte) {
     const std::string text = *readWholeFile(fixture("evapor/Fit.in"));
-    const std::string header = "      HO(N)         FOS   ITYPE(N) POS     WTS\r\n";
-    const std::size_t headerEnd = text.find(header) + header.size();
-    std::string expected = text.substr(0, headerEnd);
+    // Every line before the end line stays (the data lines of other types with it); only
+    // the count changes: 181 kept and 2 new.
+    std::string expected = text.substr(0, text.find("end***"));
     const std::string count = "    181     100       1\r\n";
     ASSERT_NE(expected.find(count), std::string::npos);
-    expected.replace(expected.find(count), count.size(), "   2     100     1\r\n");
+    expected.replace(expected.find(count), count.size(), "   183     100     1\r\n");
     expected += "   0.100000      0.300000     2    1    1\r\n"
                 "   0.500000      0.290000     2    1    1\r\n"
                 "end*** END OF INPUT FILE 'FIT.IN' **********************************\r\n";
@@ -230,7 +269,7 @@ TEST(Fit, CrlfLinesKeptByteForByte) {
     series.times = {0, 0.5};
     series.values = {{0.30, 0.29}};
     FitTemplate fit;
-    ASSERT_EQ(prepareFit(text, series.observationCount(), fit), 0);
+    ASSERT_EQ(prepareFit(text, series, fit), 0);
     EXPECT_EQ(formatFit(fit, series), expected);
 
     // Lines longer than any fixed buffer are read whole and kept (real projects have
@@ -242,7 +281,7 @@ TEST(Fit, CrlfLinesKeptByteForByte) {
     wide.replace(wide.find(title), title.size(), longTitle);
     std::string wideExpected = expected;
     wideExpected.replace(wideExpected.find(title), title.size(), longTitle);
-    ASSERT_EQ(prepareFit(wide, series.observationCount(), fit), 0);
+    ASSERT_EQ(prepareFit(wide, series, fit), 0);
     EXPECT_EQ(formatFit(fit, series), wideExpected);
 }
 
@@ -251,10 +290,10 @@ TEST(Fit, WithoutHeader) {
     std::string noHeader;
     for (int i = 0; i < 256; ++i) noHeader += "  1 2 3\n";
     std::string detail;
-    EXPECT_EQ(prepareFit(noHeader + "HO(N)\n", 1, fit, &detail), 1);
+    EXPECT_EQ(prepareFit(noHeader + "HO(N)\n", FitSeries{}, fit, &detail), 1);
     EXPECT_EQ(detail, "no data-block header within 256 lines of Fit.in");
     EXPECT_TRUE(fit.lines.empty());
-    EXPECT_EQ(prepareFit(noHeader.substr(0, 8 * 255) + "HO(N)\n", 1, fit), 0);
+    EXPECT_EQ(prepareFit(noHeader.substr(0, 8 * 255) + "HO(N)\n", FitSeries{}, fit), 0);
 }
 
 TEST(FitSeriesFromHydrus, NearestObservationTimeOrTheCoarseModel) {
@@ -344,7 +383,12 @@ TEST_F(WriteBack, RefusalOfEitherFileWritesNeither) {
         {"Fit.in without data-block header",
          [&] { ASSERT_TRUE(writeFileAtomic(fitPath, "no header\r\n")); }, 2, true,
          "WARNING, could not read HYDRUS input data file 'Fit.in' "},
-        {"Fit.in missing", [&] { fs::remove(fitPath); }, 2, true,
+        {"Fit.in not a file",
+         [&] {
+             fs::remove(fitPath);
+             fs::create_directory(fitPath);
+         },
+         2, true,
          "WARNING, could not open the HYDRUS input data file 'Fit.in' "},
         {"PROFILE.DAT read-only",
          [&] { fs::permissions(profile, fs::perms::owner_read | fs::perms::group_read); }, 2, true,
@@ -372,7 +416,7 @@ TEST_F(WriteBack, RefusalOfEitherFileWritesNeither) {
         EXPECT_EQ(fs::status(profile).permissions(), modeNow);
         EXPECT_FALSE(fs::exists(backupPath(profile)));
         fs::permissions(profile, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
-        if (fs::exists(fitPath)) fs::permissions(fitPath, fs::perms::owner_write, fs::perm_options::add);
+        if (fs::is_regular_file(fitPath)) fs::permissions(fitPath, fs::perms::owner_write, fs::perm_options::add);
     }
 }
 
@@ -387,15 +431,38 @@ TEST_F(WriteBack, BothFilesWrittenWithTheirBackups) {
     EXPECT_EQ(*readWholeFile(backupPath(profile)), profileBefore);
     EXPECT_EQ(*readWholeFile(backupPath(fitPath)), fitBefore);
     const std::string fit = *readWholeFile(fitPath);
-    EXPECT_NE(fit.find("\r\n   1     100     1\r\n"), std::string::npos);
-    EXPECT_NE(fit.find("WTS\r\n   0.100000      0.250000     2    1    1\r\nend***"), std::string::npos);
+    // EVAPOR's 181 observations that are no water content at observation node 1 stay.
+    EXPECT_NE(fit.find("\r\n   182     100     1\r\n"), std::string::npos);
+    EXPECT_NE(fit.find("0.183675     2     0        1 \r\n   0.100000      0.250000     2    1    1\r\nend***"),
+              std::string::npos);
 
-    // The next run keeps the version it replaces.
-    const std::string firstRewrite = *readWholeFile(profile);
+    // A second rewrite keeps the first original in the backups.
+    std::vector<std::string> backups;
     results.initial.water = {0.35, 0.4};
     ASSERT_EQ(planResultsWriteBack(run, results, folder, fitPath, plan).code, 0);
+    ASSERT_EQ(applyWriteBack(plan, true, &backups).code, 0);
+    EXPECT_TRUE(backups.empty());
+    EXPECT_NE(*readWholeFile(profile), expectedDrainageProfile(profileBefore));
+    EXPECT_EQ(*readWholeFile(backupPath(profile)), profileBefore);
+    EXPECT_EQ(*readWholeFile(backupPath(fitPath)), fitBefore);
+}
+
+// A project set up for direct runs has no Fit.in: PROFILE.DAT is written alone, and the
+// notes say that no Fit.in was written.
+TEST_F(WriteBack, ProjectWithoutFitInGetsTheProfileAlone) {
+    run.initialCondition = InitialCondition::WaterContent;
+    fs::remove(fitPath);
+    WriteBackPlan plan;
+    ASSERT_EQ(planResultsWriteBack(run, results, folder, fitPath, plan).code, 0);
+    ASSERT_EQ(plan.files.size(), 1u);
+    EXPECT_EQ(plan.files[0].path, profile);
     ASSERT_EQ(applyWriteBack(plan).code, 0);
-    EXPECT_EQ(*readWholeFile(backupPath(profile)), firstRewrite);
+    EXPECT_EQ(*readWholeFile(profile), expectedDrainageProfile(profileBefore));
+    EXPECT_FALSE(fs::exists(fitPath));
+    EXPECT_FALSE(fs::exists(backupPath(fitPath)));
+    EXPECT_EQ(writeBackNotes(plan),
+              std::vector<std::string>{"PROFILE.DAT was rewritten; no Fit.in was written: the project "
+                                       "has no Fit.in (" + fitPath + ")"});
 }
 
 TEST_F(WriteBack, FailedSecondWritePutsTheFirstBack) {

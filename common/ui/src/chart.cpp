@@ -142,6 +142,11 @@ void Chart::addPoint(int series, double x, double y, const QColor& color) {
     update();
 }
 
+void Chart::setCells(std::vector<Cell> cells) {
+    cells_ = std::move(cells);
+    update();
+}
+
 void Chart::clearSeries(int series) {
     if (series < 0 || series >= seriesCount()) return;
     series_[static_cast<std::size_t>(series)].points.clear();
@@ -193,17 +198,21 @@ void Chart::setView(const Range& x, const Range& y) {
 Chart::Range Chart::dataRange(bool xAxis) const {
     bool any = false;
     double lo = 0.0, hi = 1.0;
-    for (const Series& s : series_) {
-        for (const Point& p : s.points) {
-            const double v = xAxis ? p.x : p.y;
-            if (!std::isfinite(v)) continue;
-            if (!any) {
-                lo = hi = v;
-                any = true;
-            }
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
+    auto take = [&](double v) {
+        if (!std::isfinite(v)) return;
+        if (!any) {
+            lo = hi = v;
+            any = true;
         }
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    };
+    for (const Series& s : series_) {
+        for (const Point& p : s.points) take(xAxis ? p.x : p.y);
+    }
+    for (const Cell& c : cells_) {
+        take(xAxis ? c.x0 : c.y0);
+        take(xAxis ? c.x1 : c.y1);
     }
     if (!any) return {0.0, 1.0};
     if (hi - lo <= std::max(std::fabs(hi), 1.0) * 1e-12) {
@@ -320,9 +329,24 @@ void Chart::render(QPainter& p, const QRect& area) const {
         p.restore();
     }
 
-    // Series inside the plot frame.
+    // Cells, then series, inside the plot frame.
     p.save();
     p.setClipRect(plot.adjusted(-1, -1, 1, 1));
+    if (!cells_.empty()) {
+        // Edges rounded to whole pixels: a pixel belongs to the cell that holds its centre.
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setClipRect(plot);
+        for (const Cell& c : cells_) {
+            const long left = std::lround(mapX(std::min(c.x0, c.x1)));
+            const long right = std::lround(mapX(std::max(c.x0, c.x1)));
+            const long top = std::lround(mapY(std::max(c.y0, c.y1)));
+            const long bottom = std::lround(mapY(std::min(c.y0, c.y1)));
+            if (right <= left || bottom <= top) continue;
+            p.fillRect(QRect(int(left), int(top), int(right - left), int(bottom - top)), c.color);
+        }
+        p.restore();
+    }
     for (const Series& s : series_) {
         if (s.kind == SeriesKind::Line && s.points.size() > 1) {
             p.setPen(QPen(s.color, s.lineWidth));

@@ -155,27 +155,56 @@ int rewriteProfile(const std::string& path, const LayeredModel& layers, double u
     return 0;
 }
 
-int prepareFit(const std::string& text, int observationCount, FitTemplate& fit,
+namespace {
+
+// Type (ITYPE) of the data lines that hold water contents at an observation node.
+constexpr long kWaterContentType = 2;
+
+// A data line of Fit.in is "x  y  type  position  weight". Only water contents at the
+// observation nodes the series writes are replaced; every other observation stays.
+bool replacedBySeries(const std::string& line, int observationNodes) {
+    std::string t[5];
+    if (splitTokens(line, t, 5) < 4 || !isNumber(t[2]) || !isNumber(t[3])) return false;
+    const long position = toLong(t[3]);
+    return toLong(t[2]) == kWaterContentType && position >= 1 && position <= observationNodes;
+}
+
+bool isDataLine(const std::string& line) {
+    std::string t[5];
+    return splitTokens(line, t, 5) >= 4 && isNumber(t[0]) && isNumber(t[2]);
+}
+
+}  // namespace
+
+int prepareFit(const std::string& text, const FitSeries& series, FitTemplate& fit,
                std::string* detail) {
     fit = FitTemplate{};
     const std::vector<TextLine> lines = splitLinesKeepingEnds(text);
     int countLine = -1;
-    bool header = false;
+    std::size_t header = lines.size();
     for (std::size_t i = 0; i < lines.size() && i < static_cast<std::size_t>(kMaxFitHeaderLines);
          ++i) {
         fit.lines.push_back(lines[i].text);
         fit.lineEnds.push_back(lines[i].end);
         const std::string first = firstToken(lines[i].text);
         if (!first.empty() && first[0] == 'H') {
-            header = true;
+            header = i;
             break;
         }
         if (!first.empty() && first[0] == 'N') countLine = static_cast<int>(i);
     }
-    if (!header) {
+    if (header == lines.size()) {
         fit = FitTemplate{};
         return refuse(detail, "no data-block header within " + std::to_string(kMaxFitHeaderLines) +
                                   " lines of Fit.in");
+    }
+    // The data block runs to the end line; its observations of other kinds stay.
+    const int nodes = static_cast<int>(series.values.size());
+    for (std::size_t i = header + 1; i < lines.size(); ++i) {
+        if (firstToken(lines[i].text).rfind("end", 0) == 0) break;
+        if (isDataLine(lines[i].text) && !replacedBySeries(lines[i].text, nodes)) {
+            fit.keptData.push_back(lines[i]);
+        }
     }
     // The lines written after the header end as the header does (or as the file's lines do).
     for (auto end = fit.lineEnds.rbegin(); end != fit.lineEnds.rend(); ++end) {
@@ -184,6 +213,7 @@ int prepareFit(const std::string& text, int observationCount, FitTemplate& fit,
             break;
         }
     }
+    const int observationCount = series.observationCount() + static_cast<int>(fit.keptData.size());
     const std::size_t target = static_cast<std::size_t>(countLine + 1);
     if (countLine >= 0 && target + 1 < fit.lines.size()) {
         std::string t[3];
@@ -194,7 +224,19 @@ int prepareFit(const std::string& text, int observationCount, FitTemplate& fit,
 }
 
 int FitSeries::observationCount() const {
-    return static_cast<int>(values.size() * times.size());
+    int n = 0;
+    for (const std::vector<double>& node : values) {
+        for (std::size_t t = 0; t < times.size() && t < node.size(); ++t) n += covered(node[t]);
+    }
+    return n;
+}
+
+int FitSeries::leftOut() const {
+    int n = 0;
+    for (const std::vector<double>& node : values) {
+        for (std::size_t t = 0; t < times.size(); ++t) n += t >= node.size() || !covered(node[t]);
+    }
+    return n;
 }
 
 std::string formatFit(const FitTemplate& fit, const FitSeries& series) {
@@ -205,11 +247,15 @@ std::string formatFit(const FitTemplate& fit, const FitSeries& series) {
                          fit.lineEnds[i].back() == '\n';
         out += fit.lines[i] + (own ? fit.lineEnds[i] : eol);
     }
+    for (const TextLine& line : fit.keptData) {
+        out += line.text + (!line.end.empty() && line.end.back() == '\n' ? line.end : eol);
+    }
     for (std::size_t k = 0; k < series.values.size(); ++k) {
-        for (std::size_t t = 0; t < series.times.size(); ++t) {
+        for (std::size_t t = 0; t < series.times.size() && t < series.values[k].size(); ++t) {
+            const double value = series.values[k][t];
+            if (!covered(value)) continue;  // the model does not reach the node
             // HYDRUS does not accept an observation at time 0.
             const double time = series.times[t] == 0 ? 0.1 : series.times[t];
-            const double value = t < series.values[k].size() ? series.values[k][t] : 0.0;
             appendC(out, "   %f      %f     2    %i    1", time, value, static_cast<int>(k + 1));
             out += eol;
         }
@@ -292,6 +338,24 @@ const char* const kFitUnreadable = "WARNING, could not read HYDRUS input data fi
 
 std::string readOnlyReason(const std::string& path) { return path + ": the file is read-only"; }
 
+void countObservations(const FitSeries& series, const FitTemplate& fit, WriteBackPlan& plan) {
+    plan.observations = series.observationCount();
+    plan.keptObservations = static_cast<int>(fit.keptData.size());
+    plan.leftOut = series.leftOut();
+    for (std::size_t k = 0; k < series.values.size(); ++k) {
+        const std::vector<double>& v = series.values[k];
+        if (std::any_of(v.begin(), v.end(), [](double x) { return !covered(x); })) {
+            plan.nodesLeftOut.push_back(static_cast<int>(k + 1));
+        }
+    }
+}
+
+// Fit.in is not there at all (neither the file nor a link of that name).
+bool missing(const std::string& path) {
+    std::error_code ec;
+    return !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
 // Water contents go into PROFILE.DAT only when SELECTOR.IN says that it holds them.
 Outcome refuseHeadColumn(const HydrusRun& run, const std::string& profilePath) {
     if (run.initialCondition == InitialCondition::WaterContent) return Outcome::success();
@@ -321,14 +385,14 @@ Outcome planHydrusWriteBack(const HydrusRun& run, bool fromModel, const std::str
     if (!text) return Outcome::notOpened(fitPath, problem);
     FitTemplate fit;
     std::string detail;
-    if (prepareFit(*text, series.observationCount(), fit, &detail) != 0) {
+    if (prepareFit(*text, series, fit, &detail) != 0) {
         return Outcome::error("Cannot read HYDRUS input file 'Fit.in' ", detail);
     }
     if (fileIsReadOnly(fileNamedByLinks(fitPath))) {
         return Outcome::notOpened(fitPath, readOnlyReason(fitPath));
     }
     plan.files.push_back({fitPath, *text, formatFit(fit, series)});
-    plan.observations = series.observationCount();
+    countObservations(series, fit, plan);
     return Outcome::success();
 }
 
@@ -354,6 +418,12 @@ Outcome planResultsWriteBack(const HydrusRun& run, const ResultSeries& results,
         return Outcome::warn(kProfileUnwritable, readOnlyReason(profilePath));
     }
 
+    // A project set up for direct runs has no Fit.in: the initial profile is still written.
+    if (missing(fitPath)) {
+        plan.files.push_back({profilePath, *profile, newProfile});
+        plan.fitNotWritten = fitPath;
+        return Outcome::success();
+    }
     std::optional<std::string> fitText = readWholeFile(fitPath, &problem);
     if (!fitText) return Outcome::warn(kFitNotOpened, problem);
     std::error_code ec;
@@ -362,7 +432,7 @@ Outcome planResultsWriteBack(const HydrusRun& run, const ResultSeries& results,
     }
     const FitSeries series = resultsFitSeries(results);
     FitTemplate fit;
-    if (prepareFit(*fitText, series.observationCount(), fit, &detail) != 0) {
+    if (prepareFit(*fitText, series, fit, &detail) != 0) {
         return Outcome::warn(kFitUnreadable, detail);
     }
     if (fileIsReadOnly(fileNamedByLinks(fitPath))) {
@@ -370,19 +440,42 @@ Outcome planResultsWriteBack(const HydrusRun& run, const ResultSeries& results,
     }
     plan.files.push_back({profilePath, *profile, newProfile});
     plan.files.push_back({fitPath, *fitText, formatFit(fit, series)});
-    plan.observations = series.observationCount();
+    countObservations(series, fit, plan);
     return Outcome::success();
+}
+
+std::vector<std::string> writeBackNotes(const WriteBackPlan& plan) {
+    std::vector<std::string> notes;
+    if (!plan.fitNotWritten.empty()) {
+        notes.push_back("PROFILE.DAT was rewritten; no Fit.in was written: the project has no "
+                        "Fit.in (" + plan.fitNotWritten + ")");
+    }
+    if (plan.leftOut > 0) {
+        std::string nodes;
+        for (int k : plan.nodesLeftOut) nodes += (nodes.empty() ? "" : ", ") + std::to_string(k);
+        notes.push_back(formatC("%d observations were left out of Fit.in: the model does not "
+                                "reach observation node%s ",
+                                plan.leftOut, plan.nodesLeftOut.size() == 1 ? "" : "s") +
+                        nodes);
+    }
+    return notes;
 }
 
 std::string backupPath(const std::string& path) { return path + ".bak"; }
 
-Outcome applyWriteBack(const WriteBackPlan& plan, bool keepBackups) {
+Outcome applyWriteBack(const WriteBackPlan& plan, bool keepBackups,
+                       std::vector<std::string>* backupsWritten) {
     std::string problem;
+    if (backupsWritten) backupsWritten->clear();
     if (keepBackups) {
         for (const FileRewrite& file : plan.files) {
-            if (!writeFileAtomic(backupPath(file.path), file.before, &problem)) {
-                return Outcome::notOpened(backupPath(file.path), problem);
+            // The first original stays: a second rewrite does not replace it with the first.
+            const std::string backup = backupPath(file.path);
+            if (!missing(backup)) continue;
+            if (!writeFileAtomic(backup, file.before, &problem)) {
+                return Outcome::notOpened(backup, problem);
             }
+            if (backupsWritten) backupsWritten->push_back(backup);
         }
     }
     for (std::size_t i = 0; i < plan.files.size(); ++i) {

@@ -70,7 +70,8 @@ std::vector<std::vector<double>> observationLayerValues(const HydrusRun& run) {
     const int K = run.observationNodeCount();
     const int T = run.printTimeCount();
     std::vector<std::vector<double>> values(static_cast<std::size_t>(K),
-                                            std::vector<double>(static_cast<std::size_t>(T), 0.0));
+                                            std::vector<double>(static_cast<std::size_t>(T), kNotCovered));
+    const double deepest = run.deepestDepthM();
     LayeredModel model;
     for (int t = 0; t < T; ++t) {
         makeLayers(kObservationLayers, kObservationModelDepthM, model);
@@ -79,7 +80,8 @@ std::vector<std::vector<double>> observationLayerValues(const HydrusRun& run) {
             const double depth =
                 std::fabs(run.observationDepth[static_cast<std::size_t>(k)]) / run.unitFactor;
             const int layer = layerContaining(model, depth);
-            if (layer >= 0) {
+            // A layer the profile does not reach holds no average of HYDRUS nodes.
+            if (layer >= 0 && deepest >= model.bottomM[static_cast<std::size_t>(layer)]) {
                 values[static_cast<std::size_t>(k)][static_cast<std::size_t>(t)] =
                     model.water[static_cast<std::size_t>(layer)];
             }

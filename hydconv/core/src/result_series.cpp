@@ -169,8 +169,6 @@ Outcome loadResults(const std::string& indexPath, const HydrusRun& run, ModelVer
     series = ResultSeries{};
     ResultSeries loaded;
     loaded.timeUnit = head[3];
-    const int K = run.observationNodeCount();
-    loaded.observationMrs.assign(at(K), {});
     NonFiniteTally replacedTimes;
     for (int t = 1; t <= count; ++t) {
         std::string number, time, name;
@@ -204,17 +202,26 @@ Outcome loadResults(const std::string& indexPath, const HydrusRun& run, ModelVer
         }
         loaded.grid.count = model.count;
         if (t == 1) loaded.initial = model;
-        for (int k = 0; k < K; ++k) {
-            const int layer = layerContaining(model, observationDepthM(run, k));
-            loaded.observationMrs[at(k)].push_back(layer >= 0 ? model.water[at(layer)] : 0.0);
-        }
         loaded.times.push_back(replacedTimes.read(time, index.lineNumber()));
         loaded.layers.push_back(model);
         loaded.count = t;
     }
     if (replacedTimes.count() > 0) loaded.warnings.push_back(replacedTimes.warning(indexPath));
+    mapObservations(run, loaded);
     series = std::move(loaded);
     return Outcome::success();
+}
+
+void mapObservations(const HydrusRun& run, ResultSeries& series) {
+    const int K = run.observationNodeCount();
+    series.observationMrs.assign(at(K), {});
+    for (int i = 0; i < series.count && at(i) < series.layers.size(); ++i) {
+        const LayeredModel& model = series.layers[at(i)];
+        for (int k = 0; k < K; ++k) {
+            const int layer = layerContaining(model, observationDepthM(run, k));
+            series.observationMrs[at(k)].push_back(layer >= 0 ? model.water[at(layer)] : kNotCovered);
+        }
+    }
 }
 
 double interpolateSeries(const std::vector<double>& times, const std::vector<double>& values,
@@ -337,11 +344,15 @@ Comparison compareWithHydrus(const HydrusRun& run, const ResultSeries& series, d
             at(k) < series.observationMrs.size() ? series.observationMrs[at(k)] : noValues;
         const int n = std::min(T, static_cast<int>(mrsValues.size()));
         double s = 0;
+        int pairs = 0;
         for (int i = 0; i < n; ++i) {
+            // Only where both models reach the node.
             const double d = mrsValues[at(i)] - c.observationLayer[at(k)][at(i)];
+            if (!covered(d)) continue;
             s += d * d;
+            ++pairs;
         }
-        c.observationRms.push_back(n > 0 ? std::sqrt(s / n) : 0.0);
+        c.observationRms.push_back(pairs > 0 ? std::sqrt(s / pairs) : 0.0);
     }
     return c;
 }

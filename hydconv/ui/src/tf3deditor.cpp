@@ -60,6 +60,10 @@ TF3DEditor::TF3DEditor(ConverterSettings& settings, QWidget* parent)
     auto* stepRow = new QHBoxLayout;
     stepRow->addWidget(label("Time step: ", this));
     stepRow->addWidget(ETimeStep);
+    // Says when the views use a larger step than the field asks for.
+    LStepNote = label("", this, "LStepNote");
+    LStepNote->setVisible(false);
+    stepRow->addWidget(LStepNote);
     stepRow->addStretch();
 
     ETimeMin = field("ETimeMin", this);
@@ -179,6 +183,11 @@ void TF3DEditor::showScale(double lo, double hi) {
     Lmin->setText(q(formatFloat(lo, "0.00")));
     LHalf->setText(q(formatFloat((lo + hi) / 2, "0.00")));
     LMax->setText(q(formatFloat(hi, "0.00")));
+}
+
+void TF3DEditor::showStepNote(const std::string& note) {
+    LStepNote->setText(q(note));
+    LStepNote->setVisible(!note.empty());
 }
 
 void TF3DEditor::showMisfits(double rmsDifference, double rmsVolumeMm) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -313,6 +314,22 @@ bool TFBrevantHydrus::saveConfiguration() {
     return true;
 }
 
+std::string TFBrevantHydrus::sameFolderKey(const std::string& folder) {
+    std::error_code ec;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(folder, ec);
+    return ec ? folder : canonical.string();
+}
+
+bool TFBrevantHydrus::resultsOfRun() const {
+    return results_.count > 0 && !resultsProject_.empty() &&
+           resultsProject_ == sameFolderKey(projectFolder_);
+}
+
+const ResultSeries& TFBrevantHydrus::shownResults() const {
+    static const ResultSeries none;
+    return resultsOfRun() ? results_ : none;
+}
+
 bool TFBrevantHydrus::hydrusLoaded() const {
     return run_.observationNodeCount() > 0 && run_.printTimeCount() > 0;
 }
@@ -332,10 +349,8 @@ TimeDepthView* TFBrevantHydrus::view(ViewKind kind) const { return views_[static
 void TFBrevantHydrus::BHydLoadClick() {
     const FileChoice choice = FileDialog::open(this, QStringLiteral("HYDRUS data"), kHydrusFilter,
                                                dialogFolder(settings_.hydrusPath));
-    if (!choice.accepted) {
-        TFHydOpenFile::showPath(this, settings_.hydrusPath);
-        return;
-    }
+    // Cancelling the dialog is the user's choice, not a file that could not be opened.
+    if (!choice.accepted) return;
     settings_.hydrusPath = choice.path;
     // Loaded into a fresh run, so that a failed load cannot leave the previous one half
     // replaced.
@@ -348,6 +363,9 @@ void TFBrevantHydrus::BHydLoadClick() {
     }
     run_ = std::move(loaded);
     projectFolder_ = folder;
+    // Results loaded with this project before apply to it again, at the depths of this load;
+    // those of another project wait until results of this one are loaded.
+    if (resultsOfRun()) mapObservations(run_, results_);
     EObserv->setText(QString::number(run_.observationNodeCount()));
     ETime->setText(QString::number(run_.printTimeCount()));
     for (QPushButton* b : {BZudLoad, BMakeDirInv, BMakeBrvInv, BMakeHydBrv}) b->setEnabled(true);
@@ -375,6 +393,9 @@ void TFBrevantHydrus::BZudLoadClick() {
         showOutcome(outcome);
         return;
     }
+    // The results belong to the project they were loaded with.
+    resultsProject_ = sameFolderKey(projectFolder_);
+    resultsIndex_ = choice.path;
     draw();
     for (const std::string& warning : results_.warnings) TFHydWarning::ask(this, warning);
     const Outcome written = writeComparisonExports(choice.path, run_, results_, comparison_);
@@ -504,12 +525,8 @@ void TFBrevantHydrus::BMakeDirInvClick() {
         showOutcome(built);
         return;
     }
-    // The graphs now show the table over the print times.
-    const int T = run_.printTimeCount();
-    results_.count = T;
-    results_.times = run_.printTimes;
-    results_.layers.resize(at(T));
-    results_.observationMrs = series.values;
+    // The table is written into Fit.in only: the loaded MRS results stay what the graphs and
+    // Brv->HYD read.
     draw();
 
     const FileChoice choice = FileDialog::save(this, QStringLiteral("HYDRUS inversion"), kFitFilter,
@@ -547,12 +564,20 @@ void TFBrevantHydrus::BMakeBrvInvClick() {
         TFHydError::showMessage(this, "Brevant data have to be loaded");
         return;
     }
+    if (!resultsOfRun()) {
+        // Results of another project would replace this project's initial profile and data.
+        TFHydError::showMessage(this, "Brevant data have to be loaded: the results loaded (" +
+                                          resultsIndex_ + ") belong to the HYDRUS project " +
+                                          resultsProject_ + ", not to " +
+                                          sameFolderKey(projectFolder_));
+        return;
+    }
     if (!TFHydWarning::ask(this, "In HYDRUS model, the initial water content and data for inversion will be deleted")) {
         return;
     }
     // PROFILE.DAT and Fit.in are both read and checked before either is written, so that the
     // project is rewritten whole or not at all.
-    const Outcome planned = planResultsWriteBack(run_, results_, projectFolder_,
+    const Outcome planned = planResultsWriteBack(run_, shownResults(), projectFolder_,
                                                  projectFile(projectFolder_, "Fit.in"), writeBack_);
     if (!planned.ok()) {
         showOutcome(planned);
@@ -573,7 +598,12 @@ void TFBrevantHydrus::applyWriteBack() {
     // The previous version of every rewritten file stays beside it as NAME.bak.
     const Outcome written = mrs::hyd::applyWriteBack(writeBack_);
     stopProgress();
-    if (!written.ok()) showOutcome(written);
+    if (!written.ok()) {
+        showOutcome(written);
+    } else {
+        // A Fit.in not written, observations left out: the user hears of them.
+        for (const std::string& note : writeBackNotes(writeBack_)) TFHydWarning::ask(this, note);
+    }
     draw();
 }
 
@@ -664,9 +694,9 @@ void TFBrevantHydrus::openTimeDepthWindows() {
 void TFBrevantHydrus::fillView(TimeDepthView* v, bool) {
     const view::TimeColumns columns =
         view::timeColumns(run_.printTimes, run_.nodeCount, editor_ != nullptr, settings_.timeStep3d);
-    v->setCells(view::viewCells(v->kind(), run_, results_, comparison_, columns), columns.step,
-                view::depthPerNode(run_), run_.timeUnit);
+    v->setCells(view::viewCells(v->kind(), run_, shownResults(), comparison_, columns), run_.timeUnit);
     v->refill();
+    if (editor_) editor_->showStepNote(view::raisedStepNote(columns));
 }
 
 void TFBrevantHydrus::viewAutomatic(TimeDepthView* v) {
@@ -674,7 +704,7 @@ void TFBrevantHydrus::viewAutomatic(TimeDepthView* v) {
     double lo = v->scaleMin(), hi = v->scaleMax();
     switch (v->kind()) {
         case ViewKind::Hydrus: view::automaticScale(view::hydrusValues(run_), 0, 1, lo, hi); break;
-        case ViewKind::Brevant: view::automaticScale(view::brevantValues(results_), 0, 1, lo, hi); break;
+        case ViewKind::Brevant: view::automaticScale(view::brevantValues(shownResults()), 0, 1, lo, hi); break;
         case ViewKind::Difference:
             view::automaticScale(view::differenceValues(comparison_), -1, 1, lo, hi);
             break;
@@ -696,8 +726,9 @@ void TFBrevantHydrus::editorRangesSet(ViewKind kind) {
 }
 
 void TFBrevantHydrus::fillGraphs() {
-    comparison_ = compareWithHydrus(run_, results_, settings_.ztopM, settings_.zbotM);
-    if (results_.count > 0) {
+    const ResultSeries& results = shownResults();
+    comparison_ = compareWithHydrus(run_, results, settings_.ztopM, settings_.zbotM);
+    if (results.count > 0) {
         EZtop->setText(q(formatFloat(comparison_.ztopUsedM, "0.00")));
         EZbot->setText(q(formatFloat(comparison_.zbotUsedM, "0.00")));
     }
@@ -709,24 +740,28 @@ void TFBrevantHydrus::fillGraphs() {
     Chart1->setAxisTitles(q(timeAxis), QStringLiteral("Water column (mm)"));
     Chart1->clearSeries(0);
     Chart1->clearSeries(1);
-    for (int i = 0; i < results_.count && at(i) < comparison_.volumeMrsMm.size(); ++i) {
-        Chart1->addPoint(0, results_.times[at(i)], comparison_.volumeMrsMm[at(i)]);
-        Chart1->addPoint(1, results_.times[at(i)], comparison_.volumeHydrusMm[at(i)]);
+    for (int i = 0; i < results.count && at(i) < comparison_.volumeMrsMm.size(); ++i) {
+        Chart1->addPoint(0, results.times[at(i)], comparison_.volumeMrsMm[at(i)]);
+        Chart1->addPoint(1, results.times[at(i)], comparison_.volumeHydrusMm[at(i)]);
     }
 
     for (int k = 0; k < K && at(k) < obsWindows_.size(); ++k) {
         ObservationSeries s;
         s.forwardTimes = run_.observationTimes;
         s.forwardTheta = run_.observationTheta[at(k)];
-        const int n = std::min(T, results_.count);
+        // Only the values the models give: none where a model does not reach the node.
+        const int n = std::min(T, results.count);
         for (int i = 0; i < n; ++i) {
-            s.layerTimes.push_back(results_.times[at(i)]);
-            s.layerTheta.push_back(comparison_.observationLayer[at(k)][at(i)]);
+            const double layer = comparison_.observationLayer[at(k)][at(i)];
+            if (!covered(layer)) continue;
+            s.layerTimes.push_back(results.times[at(i)]);
+            s.layerTheta.push_back(layer);
         }
-        if (at(k) < results_.observationMrs.size()) {
-            const std::vector<double>& mrs = results_.observationMrs[at(k)];
-            for (int i = 0; i < results_.count && at(i) < mrs.size(); ++i) {
-                s.mrsTimes.push_back(results_.times[at(i)]);
+        if (at(k) < results.observationMrs.size()) {
+            const std::vector<double>& mrs = results.observationMrs[at(k)];
+            for (int i = 0; i < results.count && at(i) < mrs.size(); ++i) {
+                if (!covered(mrs[at(i)])) continue;
+                s.mrsTimes.push_back(results.times[at(i)]);
                 s.mrsTheta.push_back(mrs[at(i)]);
             }
         }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "mrs/text_format.h"
 #include "mrs/text_reader.h"
 
 namespace mrs::hyd::view {
@@ -22,9 +23,13 @@ int storedBlock(ViewKind kind) {
     return 0;
 }
 
-int roundToInt(double x) { return truncToInt(std::floor(x + 0.5)); }
-
 }  // namespace
+
+void defaultScale(ViewKind kind, double& lo, double& hi) {
+    const bool difference = kind == ViewKind::Difference;
+    lo = difference ? kDefaultDifferenceScaleMin : kDefaultScaleMin;
+    hi = difference ? kDefaultDifferenceScaleMax : kDefaultScaleMax;
+}
 
 Rgb scaleColour(double v, double lo, double hi) {
     if (lo >= hi || v <= lo) return {255, 0, 0};
@@ -90,20 +95,23 @@ TimeColumns timeColumns(const std::vector<double>& times, int nodeCount, bool ed
         if (step < 0.5) step = 0.5;
     }
     c.step = step;
-    // A bounded column count: a step far below the time span would make millions of cells.
     const double columns = std::floor(last / step + 0.5) + 1;
-    c.count = columns > 0 ? truncToInt(std::min(columns, 100000.0)) : 0;
+    if (columns > kMaxTimeColumns) {
+        // More columns than any screen shows would only take time and memory.
+        c.raised = true;
+        c.askedStep = step;
+        c.step = last / (kMaxTimeColumns - 1);
+        c.count = kMaxTimeColumns;
+        return c;
+    }
+    c.count = columns > 0 ? truncToInt(columns) : 0;
     return c;
 }
 
-MarkerSize markerSize(int chartWidthPx, int chartHeightPx, double timeRange, double timeStep,
-                      double depthRange, double depthPerNode) {
-    MarkerSize m;
-    if (timeStep > 0) m.width = roundToInt(chartWidthPx * 0.88 / (timeRange / timeStep + 1));
-    if (depthPerNode > 0) m.height = roundToInt(chartHeightPx * 0.93 / (depthRange / depthPerNode + 1));
-    m.width = std::max(1, m.width);
-    m.height = std::max(1, m.height);
-    return m;
+std::string raisedStepNote(const TimeColumns& columns) {
+    if (!columns.raised) return {};
+    return formatC("Time step %.4g raised to %.4g: at most %d time columns", columns.askedStep,
+                   columns.step, kMaxTimeColumns);
 }
 
 void automaticScale(const std::vector<double>& values, double lowest, double highest, double& lo,
@@ -161,6 +169,18 @@ bool usableSeries(const std::vector<double>& times) { return times.size() >= 3 &
 
 }  // namespace
 
+double interpolateIncreasing(const std::vector<double>& times, const std::vector<double>& values,
+                             double x) {
+    const std::size_t n = std::min(times.size(), values.size());
+    if (n < 2) return interpolateSeries(times, values, x);
+    const auto end = times.begin() + static_cast<std::ptrdiff_t>(n);
+    const std::size_t i = static_cast<std::size_t>(std::lower_bound(times.begin(), end, x) - times.begin());
+    if (i < n && times[i] == x) return values[i];
+    // The line through the bracketing pair, or through the first or last two.
+    const std::size_t a = i == 0 ? 0 : i == n ? n - 2 : i - 1;
+    return values[a] + (values[a + 1] - values[a]) * (x - times[a]) / (times[a + 1] - times[a]);
+}
+
 std::vector<Cell> viewCells(ViewKind kind, const HydrusRun& run, const ResultSeries& series,
                             const Comparison& comparison, const TimeColumns& columns) {
     std::vector<Cell> cells;
@@ -177,35 +197,35 @@ std::vector<Cell> viewCells(ViewKind kind, const HydrusRun& run, const ResultSer
     if (needHydrus && !usableSeries(run.printTimes)) return cells;
     if (needBrevant && (!usableSeries(resultTimes) || comparison.mrsAtNode.size() < at(N))) return cells;
 
+    cells.reserve(at(N) * at(std::max(columns.count, 0)));
     std::vector<double> theta(at(run.printTimeCount()));
     for (int j = 0; j < N; ++j) {
         for (int t = 0; t < run.printTimeCount(); ++t) theta[at(t)] = run.theta(j, t);
         std::vector<double> mrs;
         if (needBrevant) {
             const std::vector<double>& m = comparison.mrsAtNode[at(j)];
-            mrs.assign(m.begin(), m.begin() + std::min(m.size(), resultTimes.size()));
+            mrs.assign(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(std::min(m.size(), resultTimes.size())));
         }
+        // The node's own depth interval: down to the next node; the deepest node reaches as
+        // far below itself as the node above it lies above.
         const double depth = run.nodeDepth[at(j)] / run.unitFactor;
+        const double above = run.nodeDepth[at(j > 0 ? j - 1 : 0)] / run.unitFactor;
+        const double below = j + 1 < N ? run.nodeDepth[at(j + 1)] / run.unitFactor : depth - (above - depth);
         for (int c = 0; c < columns.count; ++c) {
             const double x = c * columns.step;
             double value = 0;
             switch (kind) {
-                case ViewKind::Hydrus: value = interpolateSeries(run.printTimes, theta, x); break;
-                case ViewKind::Brevant: value = interpolateSeries(resultTimes, mrs, x); break;
+                case ViewKind::Hydrus: value = interpolateIncreasing(run.printTimes, theta, x); break;
+                case ViewKind::Brevant: value = interpolateIncreasing(resultTimes, mrs, x); break;
                 case ViewKind::Difference:
-                    value = interpolateSeries(run.printTimes, theta, x) -
-                            interpolateSeries(resultTimes, mrs, x);
+                    value = interpolateIncreasing(run.printTimes, theta, x) -
+                            interpolateIncreasing(resultTimes, mrs, x);
                     break;
             }
-            cells.push_back({x, depth, value});
+            cells.push_back({x, depth, value, (c + 1) * columns.step, below});
         }
     }
     return cells;
-}
-
-double depthPerNode(const HydrusRun& run) {
-    if (run.nodeCount < 2) return 0;
-    return std::fabs(run.deepestDepthM() - run.depthM(0)) / (run.nodeCount - 1);
 }
 
 void observationWindowPlace(int k, bool cascade, int mainTop, int mainRight, int mainHeight,

@@ -14,6 +14,7 @@ using mrs::ui::Chart;
 TimeDepthView::TimeDepthView(view::ViewKind kind, const QString& objectName, const QString& caption,
                              QWidget* parent)
     : QWidget(parent, Qt::Window), kind_(kind) {
+    view::defaultScale(kind, lo_, hi_);
     setObjectName(objectName);
     setWindowTitle(caption);
     ChXY = new Chart(this);
@@ -27,11 +28,8 @@ TimeDepthView::TimeDepthView(view::ViewKind kind, const QString& objectName, con
     resize(360, 360);
 }
 
-void TimeDepthView::setCells(std::vector<view::Cell> cells, double timeStep, double depthPerNodeM,
-                             const std::string& timeUnit) {
+void TimeDepthView::setCells(std::vector<view::Cell> cells, const std::string& timeUnit) {
     cells_ = std::move(cells);
-    step_ = timeStep;
-    depthPerNode_ = depthPerNodeM;
     ChXY->setAxisTitles(QString::fromStdString("Time (" + timeUnit + ")"), QStringLiteral("Depth (m)"));
 }
 
@@ -52,31 +50,25 @@ void TimeDepthView::setRanges(const std::optional<view::ViewRanges>& ranges) {
 
 void TimeDepthView::refill() {
     ChXY->removeAllSeries();
+    ChXY->setCells({});
     if (cells_.empty()) return;
-    double tmin = cells_.front().time, tmax = tmin, dmin = cells_.front().depthM, dmax = dmin;
+    double t0 = cells_.front().time, t1 = t0, d0 = cells_.front().depthM, d1 = d0;
+    std::vector<Chart::Cell> drawn;
+    drawn.reserve(cells_.size());
     for (const view::Cell& c : cells_) {
-        tmin = std::min(tmin, c.time);
-        tmax = std::max(tmax, c.time);
-        dmin = std::min(dmin, c.depthM);
-        dmax = std::max(dmax, c.depthM);
+        t0 = std::min(t0, c.time);
+        t1 = std::max(t1, c.timeEnd);
+        d0 = std::min(d0, c.depthBottomM);
+        d1 = std::max(d1, c.depthM);
+        const view::Rgb rgb = view::scaleColour(c.value, lo_, hi_);
+        drawn.push_back({c.time, c.timeEnd, c.depthBottomM, c.depthM, QColor(rgb.red, rgb.green, rgb.blue)});
     }
-    double timeRange = tmax - tmin, depthRange = dmax - dmin;
-    double t0 = tmin, t1 = tmax, d0 = dmin, d1 = dmax;
+    ChXY->setCells(std::move(drawn));
     if (ranges_) {
         t0 = ranges_->timeMin;
         t1 = ranges_->timeMax;
         d0 = ranges_->depthMax;
         d1 = ranges_->depthMin;
-        timeRange = t1 - t0;
-        depthRange = d1 - d0;
-    }
-    marker_ = view::markerSize(ChXY->width(), ChXY->height(), timeRange, step_, depthRange,
-                               depthPerNode_);
-    const int station = ChXY->addSeries(Chart::SeriesKind::Points, Qt::red, Chart::Marker::Square,
-                                        std::max(marker_.width, marker_.height));
-    for (const view::Cell& c : cells_) {
-        const view::Rgb rgb = view::scaleColour(c.value, lo_, hi_);
-        ChXY->addPoint(station, c.time, c.depthM, QColor(rgb.red, rgb.green, rgb.blue));
     }
     // Grid lines at 25, 50 and 75 % of each axis.
     for (double f : {0.25, 0.5, 0.75}) {
@@ -89,11 +81,6 @@ void TimeDepthView::refill() {
         ChXY->addPoint(h, t0, d);
         ChXY->addPoint(h, t1, d);
     }
-}
-
-void TimeDepthView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    refill();
 }
 
 TFHYDRUS_3D::TFHYDRUS_3D(QWidget* parent)

@@ -153,14 +153,16 @@ TEST_F(ConverterTest, RefusalsAndAFailedLoadKeepThePreviousRun) {
         s.then("TFHydError", answerError(&errors));
         window->BMakeHydBrvClick();
     }
-    // A cancelled dialog shows the remembered path.
-    std::vector<std::string> paths;
+    // Cancelling the open dialog is no error: no window follows (the script fails on any
+    // other window), nothing is loaded and the remembered path stays.
     {
         ModalScript s;
-        s.then("FileDialog", mrs::ui::testing::cancelDialog()).then("TFHydOpenFile", answerWith("BOK", &paths));
+        s.then("FileDialog", mrs::ui::testing::cancelDialog());
         QTest::mouseClick(window->BHydLoad, Qt::LeftButton);
+        QTest::qWait(50);
     }
-    EXPECT_EQ(paths, std::vector<std::string>{"c:"});
+    EXPECT_EQ(window->run().observationNodeCount(), 0);
+    EXPECT_EQ(window->settings().hydrusPath, "c:");
 
     const std::string project = copyProject("1infiltr", folder->path());
     loadHydrus(project + "/OBS_NODE.OUT");

@@ -128,15 +128,5 @@ TEST(WindowPlaces, CascadeSideBySideAndAutomaticLayout) {
     EXPECT_EQ(p[6], 396);
 }
 
-TEST(MarkerSize, OneColumnAndOneNodeAtLeastOnePixel) {
-    // 500 px * 0.88 / (10 / 0.5 + 1) = 20.95 -> 21; 400 * 0.93 / (2 / 0.1 + 1) = 17.71 -> 18.
-    MarkerSize m = markerSize(500, 400, 10, 0.5, 2, 0.1);
-    EXPECT_EQ(m.width, 21);
-    EXPECT_EQ(m.height, 18);
-    m = markerSize(10, 10, 1000, 0.5, 100, 0.01);
-    EXPECT_EQ(m.width, 1);
-    EXPECT_EQ(m.height, 1);
-}
-
 }  // namespace
 }  // namespace mrs::hyd::view

@@ -34,30 +34,29 @@ void setRanges(TF3DEditor* e, const std::array<const char*, 6>& values) {
 
 TEST_F(ConverterTest, TimeDepthViewsAndTheirEditor) {
     start("views");
-    // 1INFILTR (three print times, 0 to 2 hours) with a Fit.in to take the HYD->HYD table.
+    // 1INFILTR (three print times, 0 to 2 hours), no results loaded.
     const std::string project = copyProject("1infiltr", folder->path());
-    fs::copy_file(std::string(MRS_HYD_DATA_DIR) + "/evapor/Fit.in", project + "/Fit.in");
     loadHydrus(project + "/OBS_NODE.OUT");
-    {
-        // HYD->HYD, the save dialog cancelled: the graphs already show the table over the
-        // print times (no MRS layers: every Brevant value is 0).
-        ModalScript s;
-        s.then("FileDialog", mrs::ui::testing::cancelDialog()).then("TFHydOpenFile", answerWith("BOK", nullptr));
-        QTest::mouseClick(window->BMakeDirInv, Qt::LeftButton);
-    }
     QTest::mouseClick(window->CB3D, Qt::LeftButton);
     QTest::mouseClick(window->BDraw, Qt::LeftButton);
     TF3DEditor* editor = window->editor();
     ASSERT_NE(editor, nullptr);
     TimeDepthView* hydrus = window->view(ViewKind::Hydrus);
     TimeDepthView* brevant = window->view(ViewKind::Brevant);
-    ASSERT_TRUE(hydrus && brevant && window->view(ViewKind::Difference));
+    TimeDepthView* difference = window->view(ViewKind::Difference);
+    ASSERT_TRUE(hydrus && brevant && difference);
     EXPECT_EQ(brevant->windowTitle(), "Brevant data");
     EXPECT_EQ(hydrus->ChXY->bottomAxisTitle(), "Time (hours,)");
     // The automatic step: 2 h / 121 nodes, raised to 0.5 h: five columns of 121 nodes.
     EXPECT_EQ(hydrus->cells().size(), 5u * 121u);
     EXPECT_DOUBLE_EQ(hydrus->cells()[1].time, 0.5);
+    EXPECT_EQ(hydrus->ChXY->cells().size(), 5u * 121u);
+    EXPECT_TRUE(brevant->cells().empty());  // no results
     EXPECT_EQ(editor->ERMSE_3D->text().size(), 8);  // "0.000000" format
+    // The default scales: 0 to 0.4, and the difference centred on 0.
+    EXPECT_DOUBLE_EQ(hydrus->scaleMax(), 0.4);
+    EXPECT_DOUBLE_EQ(difference->scaleMin(), -0.2);
+    EXPECT_DOUBLE_EQ(difference->scaleMax(), 0.2);
 
     // The checks of "Set" in their order, each stopping at the first failure.
     std::vector<std::string> errors;
@@ -79,36 +78,42 @@ TEST_F(ConverterTest, TimeDepthViewsAndTheirEditor) {
                           "Max. water content must be > Min. water content",
                           "Max. water content must be <= 1."}));
 
-    // A scale from -0.2 to 0.2 colours the Brevant value 0 green 255 with blue 0; the axes
-    // are fixed, the legend shows the scale and the configuration keeps the values.
+    // A scale from 0.5 to 0.9 colours every HYDRUS value (0.10 to 0.33) red; the axes are
+    // fixed, the legend shows the scale and the configuration keeps the values.
+    editor->selectView(ViewKind::Hydrus);
     typeInto(editor->ETimeStep, QStringLiteral("1"));
-    setRanges(editor, {"0", "2", "0", "-1", "-0.2", "0.2"});
-    ASSERT_EQ(brevant->cells().size(), 3u * 121u);  // step 1 h: columns at 0, 1 and 2 h
-    for (const auto& point : brevant->ChXY->series(0).points) {
-        ASSERT_EQ(point.color, QColor(0, 255, 0)) << point.x << " " << point.y;
+    setRanges(editor, {"0", "2", "0", "-1", "0.5", "0.9"});
+    ASSERT_EQ(hydrus->cells().size(), 3u * 121u);  // step 1 h: columns at 0, 1 and 2 h
+    for (const auto& cell : hydrus->ChXY->cells()) {
+        ASSERT_EQ(cell.color, QColor(255, 0, 0)) << cell.x0 << " " << cell.y0;
     }
-    EXPECT_EQ(brevant->ChXY->bottomAxisRange(), (mrs::ui::Chart::Range{0, 2}));
-    EXPECT_EQ(brevant->ChXY->leftAxisRange(), (mrs::ui::Chart::Range{-1, 0}));
-    EXPECT_EQ(editor->Lmin->text(), "-0.20");
-    EXPECT_EQ(editor->LHalf->text(), "0.00");
-    EXPECT_EQ(editor->LMax->text(), "0.20");
+    EXPECT_EQ(hydrus->ChXY->bottomAxisRange(), (mrs::ui::Chart::Range{0, 2}));
+    EXPECT_EQ(hydrus->ChXY->leftAxisRange(), (mrs::ui::Chart::Range{-1, 0}));
+    EXPECT_EQ(editor->Lmin->text(), "0.50");
+    EXPECT_EQ(editor->LHalf->text(), "0.70");
+    EXPECT_EQ(editor->LMax->text(), "0.90");
     const std::string cnf = read(window->settingsPath());
-    EXPECT_EQ(line(cnf, 6).substr(0, 42), "   0.00   2.00   0.00  -1.00  -0.20   0.20") << cnf;
+    // Stored Brevant, HYDRUS, difference in turn: the HYDRUS block is the second.
+    EXPECT_EQ(line(cnf, 6).substr(42, 42), "   0.00   2.00   0.00  -1.00   0.50   0.90") << cnf;
     EXPECT_EQ(line(cnf, 5).substr(0, 12), " 0   6.60  1") << cnf;
     EXPECT_NE(line(cnf, 5).find("   1.00 NULL NULL"), std::string::npos) << line(cnf, 5);
-    // Choosing a view loads its stored values; the HYDRUS view has none yet.
-    editor->RBHYD->click();
-    EXPECT_EQ(editor->ETetaMax->text(), "0.00");
+    // Choosing a view loads its stored values; the Brevant view has none yet.
     editor->RBBrv->click();
-    EXPECT_EQ(editor->ETetaMax->text(), "0.20");
+    EXPECT_EQ(editor->ETetaMax->text(), "0.00");
+    editor->RBHYD->click();
+    EXPECT_EQ(editor->ETetaMax->text(), "0.90");
 
     // A double click restores automatic axes; the automatic scale is taken over the result
-    // layers, of which the table has none, so the bounds stay.
+    // layers, of which there are none, so the bounds stay.
     QTest::mouseDClick(brevant->ChXY, Qt::LeftButton, {}, brevant->ChXY->rect().center());
     EXPECT_TRUE(brevant->ChXY->bottomAxisAutomatic());
     EXPECT_TRUE(brevant->ChXY->leftAxisAutomatic());
-    EXPECT_DOUBLE_EQ(brevant->scaleMin(), -0.2);
-    EXPECT_DOUBLE_EQ(brevant->scaleMax(), 0.2);
+    EXPECT_DOUBLE_EQ(brevant->scaleMin(), 0.0);
+    EXPECT_DOUBLE_EQ(brevant->scaleMax(), 0.4);
+    // On the HYDRUS view it takes the extremes of the profiles.
+    QTest::mouseDClick(hydrus->ChXY, Qt::LeftButton, {}, hydrus->ChXY->rect().center());
+    EXPECT_DOUBLE_EQ(hydrus->scaleMin(), 0.1);
+    EXPECT_DOUBLE_EQ(hydrus->scaleMax(), 0.331);
 }
 
 TEST_F(ConverterTest, FewerThanThreePrintTimesLeaveTheViewsEmpty) {

@@ -54,6 +54,14 @@ public:
         int lineWidth = 1;   // pixels
         std::vector<Point> points;
     };
+    // A coloured rectangle in data coordinates, drawn under the series (the cells of a
+    // section or a heat map). Neighbouring cells that share an edge in data share it in
+    // pixels as well, so that a tiling of cells shows neither gaps nor overlaps at any size.
+    struct Cell {
+        double x0 = 0.0, x1 = 0.0;
+        double y0 = 0.0, y1 = 0.0;
+        QColor color;
+    };
     struct Range {
         double minimum = 0.0;
         double maximum = 1.0;
@@ -76,6 +84,9 @@ public:
     void clearSeries(int series);  // its points; the series stays
     void removeAllSeries();
     int seriesCount() const { return static_cast<int>(series_.size()); }
+    // The cells under the series; they count for the automatic limits as points do.
+    void setCells(std::vector<Cell> cells);
+    const std::vector<Cell>& cells() const { return cells_; }
     const Series& series(int index) const { return series_.at(static_cast<std::size_t>(index)); }
 
     // Axis limits: fixed (minimum < maximum required; others are ignored) or following the
@@ -146,6 +157,7 @@ private:
     QString bottomTitle_;
     QString leftTitle_;
     std::vector<Series> series_;
+    std::vector<Cell> cells_;
     bool bottomAuto_ = true;
     bool leftAuto_ = true;
     Range bottomFixed_;

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <limits>
 
 #include "mrs/hydconv/hydrus_run.h"
 
@@ -43,9 +45,15 @@ void averageProfile(const HydrusRun& run, int printTime, LayeredModel& model);
 // -1 when none.
 int layerContaining(const LayeredModel& model, double depthM);
 
+// A water content a model cannot give at a depth: the depth lies below the model, or in a
+// layer that the HYDRUS profile does not reach (the layer was never averaged). Such a value is
+// no observation: it is left out of Fit.in, the graphs and the misfits.
+inline constexpr double kNotCovered = std::numeric_limits<double>::quiet_NaN();
+inline bool covered(double value) { return std::isfinite(value); }
+
 // The 8-layer models down to 80 m of every print time, read at the observation depths:
-// value[k][t] is the water content of the layer holding observation node k at print time t
-// (0 when no layer holds it).
+// value[k][t] is the water content of the layer holding observation node k at print time t,
+// kNotCovered when no layer holds it or the profile does not reach that layer's bottom.
 std::vector<std::vector<double>> observationLayerValues(const HydrusRun& run);
 
 }  // namespace mrs::hyd

@@ -28,7 +28,8 @@ struct ResultSeries {
     LayeredModel grid;
     // Water contents of the first results file (the initial profile written back to HYDRUS).
     LayeredModel initial;
-    // MRS water content at each observation node and entry: the layer holding its depth.
+    // MRS water content at each observation node and entry: the layer holding its depth,
+    // kNotCovered when the node lies below the layers of that entry.
     std::vector<std::vector<double>> observationMrs;
     // Times of the index file that were not finite numbers and read as 0 (file and line).
     std::vector<std::string> warnings;
@@ -48,6 +49,10 @@ std::string refuseModelFileName(const std::string& name);
 // or results file. On a failure after the index was opened the series is left empty.
 Outcome loadResults(const std::string& indexPath, const HydrusRun& run, ModelVersion version,
                     ResultSeries& series);
+
+// Sets observationMrs for the observation nodes of a run (again after the project was
+// loaded anew, so that the depths are those of the run shown).
+void mapObservations(const HydrusRun& run, ResultSeries& series);
 
 // Linear interpolation of (times, values) at x: the value itself at an equal time, the line
 // through the first two points below the first time and through the last two above the last
@@ -78,7 +83,8 @@ struct Comparison {
     double rmsDifference = 0;                          // over all print times and nodes
     double rmsVolumeMm = 0;                            // of the two water-column series
     // Per observation node: the 8-layer HYDRUS value per print time ("HYDRUS->Brevant") and
-    // the RMS difference between it (print time i) and the MRS value (entry i).
+    // the RMS difference between it (print time i) and the MRS value (entry i), over the
+    // pairs where both models reach the node.
     std::vector<std::vector<double>> observationLayer;
     std::vector<double> observationRms;
 };

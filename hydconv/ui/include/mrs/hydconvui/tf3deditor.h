@@ -26,6 +26,8 @@ public:
     // The legend labels of a scale.
     void showScale(double lo, double hi);
     void showMisfits(double rmsDifference, double rmsVolumeMm);
+    // The note of a raised time step beside the field (hidden when empty).
+    void showStepNote(const std::string& note);
     // The value of "Time step: " as typed (strictly converted); false after the conversion
     // error has been shown.
     bool timeStep(double& step);
@@ -34,6 +36,7 @@ public:
     void RBClick(view::ViewKind kind);
 
     QLineEdit* ETimeStep = nullptr;
+    QLabel* LStepNote = nullptr;
     QLineEdit* ETimeMin = nullptr;
     QLineEdit* ETimeMax = nullptr;
     QLineEdit* EDepthMin = nullptr;

@@ -62,7 +62,10 @@ public:
     void Timer3Timer();
 
     const HydrusRun& run() const { return run_; }
+    // The results loaded last, and those the graphs and write-backs use: the same when they
+    // were loaded with the project shown, none when another project has been loaded since.
     const ResultSeries& results() const { return results_; }
+    const ResultSeries& shownResults() const;
     const Comparison& comparison() const { return comparison_; }
     const ConverterSettings& settings() const { return settings_; }
     double noiseNv() const { return noiseNv_; }
@@ -117,6 +120,8 @@ private:
     bool saveConfiguration();
     void rebuildLayout();
     bool hydrusLoaded() const;
+    bool resultsOfRun() const;  // the results were loaded with the project shown
+    static std::string sameFolderKey(const std::string& folder);
     ModelVersion version() const;
 
     // Draw: the windows and all graphs.
@@ -146,6 +151,8 @@ private:
     HydrusRun run_;
     std::string projectFolder_;  // of the last successful HYDRUS load
     ResultSeries results_;
+    std::string resultsProject_;  // the project folder the results were loaded with
+    std::string resultsIndex_;    // their index file
     Comparison comparison_;
     double noiseNv_ = 0;
 

@@ -34,6 +34,11 @@ struct ViewRanges {
 };
 inline constexpr double kDefaultScaleMin = 0.0;
 inline constexpr double kDefaultScaleMax = 0.4;
+// The difference HYDRUS - MRS is as often negative as positive: its default scale is centred
+// on 0 (green).
+inline constexpr double kDefaultDifferenceScaleMin = -0.2;
+inline constexpr double kDefaultDifferenceScaleMax = 0.2;
+void defaultScale(ViewKind kind, double& lo, double& hi);
 
 // The first failing check of the editor's "Set", or empty when the ranges are acceptable.
 std::string checkRanges(const ViewRanges& r);
@@ -45,20 +50,20 @@ void storeRanges(ConverterSettings& settings, ViewKind kind, const ViewRanges& r
 // Columns of a view: count and time step. Without the editor: N columns of (last time)/N.
 // With it, the step of the field; a field value <= 0 asks for the automatic step, which is
 // (last time)/N or the smallest positive spacing of the times when that is not larger,
-// raised to 0.5; then round(last / step) + 1 columns.
+// raised to 0.5; then round(last / step) + 1 columns. No view has more than kMaxTimeColumns
+// columns: a smaller step (one set for a project of hours, kept for one of minutes) is raised
+// to last / (kMaxTimeColumns - 1), and raised says so.
+inline constexpr int kMaxTimeColumns = 1000;
 struct TimeColumns {
     int count = 0;
     double step = 0;
+    bool raised = false;
+    double askedStep = 0;  // the step asked for, when raised
 };
 TimeColumns timeColumns(const std::vector<double>& times, int nodeCount, bool editor,
                         double fieldStep);
-
-// Marker sizes (pixels) of a view: one column and one node row of the plot.
-struct MarkerSize {
-    int width = 1, height = 1;
-};
-MarkerSize markerSize(int chartWidthPx, int chartHeightPx, double timeRange, double timeStep,
-                      double depthRange, double depthPerNode);
+// The note of a raised step, for the editor; empty when the step was not raised.
+std::string raisedStepNote(const TimeColumns& columns);
 
 // Automatic colour scales (double click in a view): the extremes of the shown values within
 // [0, 1] (HYDRUS, Brevant) or [-1, 1] (difference); a bound without a qualifying value stays.
@@ -69,18 +74,29 @@ std::vector<double> hydrusValues(const HydrusRun& run);
 std::vector<double> brevantValues(const ResultSeries& series);
 std::vector<double> differenceValues(const Comparison& comparison);
 
-// One coloured cell of a view: time, depth (m, negative downward) and value.
+// One coloured cell of a view: the time and node depth of its value (m, negative downward),
+// and the part of the section it covers. A cell covers its own time step, from its time to
+// the next column's, and its own depth interval, from its node down to the next node (the
+// deepest node down by the spacing above it), so that the cells tile the section without gaps
+// or overlaps whatever the node spacing, and a front between two nodes is drawn at the depth
+// of the first node it has not reached.
 struct Cell {
     double time = 0, depthM = 0, value = 0;
+    double timeEnd = 0;       // time + step
+    double depthBottomM = 0;  // the next node's depth (below depthM)
 };
 // The cells of a view, column by column (time c step) and node by node: HYDRUS theta
 // interpolated in time over the print times, the MRS water content at the node interpolated
-// over the result times, or their difference. Empty unless the series shown has at least three
-// times, the run at least three nodes, the times increase and the node depths decrease.
+// over the result times, or their difference (interpolateSeries). Empty unless the series
+// shown has at least three times, the run at least three nodes, the times increase and the
+// node depths decrease.
 std::vector<Cell> viewCells(ViewKind kind, const HydrusRun& run, const ResultSeries& series,
                             const Comparison& comparison, const TimeColumns& columns);
-// Depth span of one node interval (m): the profile depth over N - 1.
-double depthPerNode(const HydrusRun& run);
+
+// interpolateSeries for times that increase strictly, found by bisection: the same values,
+// in log(n) rather than n steps.
+double interpolateIncreasing(const std::vector<double>& times, const std::vector<double>& values,
+                             double x);
 
 // A window's place: left, top, width, height (pixels).
 struct Placement {

@@ -1,7 +1,8 @@
 // The time-depth sections of water content: the HYDRUS profiles (TFHYDRUS_3D), the MRS
 // results at the HYDRUS nodes (TFBrevant_3D, "Brevant data") and their difference
-// (TFDif_w3D). Each shows coloured square cells over time and depth in the chart ChXY, with
-// three grid lines at a quarter, a half and three quarters of each axis.
+// (TFDif_w3D). Each shows coloured cells over time and depth in the chart ChXY, each cell
+// covering its own time step and node interval, with three grid lines at a quarter, a half
+// and three quarters of each axis.
 #pragma once
 
 #include <optional>
@@ -25,9 +26,8 @@ public:
 
     view::ViewKind kind() const { return kind_; }
 
-    // The cells to show, the column step and node spacing (for the marker size), the time unit.
-    void setCells(std::vector<view::Cell> cells, double timeStep, double depthPerNodeM,
-                  const std::string& timeUnit);
+    // The cells to show and the time unit.
+    void setCells(std::vector<view::Cell> cells, const std::string& timeUnit);
     void setScale(double lo, double hi);
     // Fixed axes (time from minimum to maximum, depth from the maximum depth at the bottom to
     // the minimum at the top), or nullopt for axes that follow the cells.
@@ -35,7 +35,6 @@ public:
     double scaleMin() const { return lo_; }
     double scaleMax() const { return hi_; }
     const std::vector<view::Cell>& cells() const { return cells_; }
-    view::MarkerSize marker() const { return marker_; }
 
     // Draws the cells and the grid lines again.
     void refill();
@@ -46,18 +45,12 @@ signals:
     // A double click: the owner restores automatic axes and scale and refills.
     void automaticRequested();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     view::ViewKind kind_;
     std::vector<view::Cell> cells_;
-    double step_ = 0;
-    double depthPerNode_ = 0;
     double lo_ = view::kDefaultScaleMin;
     double hi_ = view::kDefaultScaleMax;
     std::optional<view::ViewRanges> ranges_;
-    view::MarkerSize marker_;
 };
 
 class TFHYDRUS_3D : public TimeDepthView {
