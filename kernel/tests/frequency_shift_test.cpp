@@ -47,6 +47,22 @@ TEST(OffResonance, ZonesAndLimits) {
     for (double v : OffResonance(big, 2000.0, q)) EXPECT_TRUE(std::isfinite(v));
 }
 
+// Five rows, four segments of different slopes: a moment inside each segment (and below the
+// first row) takes its own segment's line, so a neighbouring segment's gives another value.
+// Worked by hand: f(q) = f_k + (q - q_k) (f_(k+1) - f_k) / (q_(k+1) - q_k).
+TEST(OffResonance, EachSegmentTakesItsOwnRows) {
+    std::array<double, kGridNodes> q{};
+    const double moments[] = {50, 250, 700, 2000, 4000, 5000};
+    const double expectedHz[] = {-1.0, 3.0, 4.5, 6.5, 4.0, -2.0};
+    for (std::size_t i = 0; i < 6; ++i) q[i] = moments[i];
+    q[99] = 5000.0;
+    auto dw = OffResonance(table({100, 2000, 400, 2006, 1000, 2003, 3000, 2010, 5000, 1998}),
+                           2000.0, q);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_NEAR(dw[i], 2 * kPi * expectedHz[i], 1e-9) << "q = " << moments[i];
+    }
+}
+
 TEST(SortShiftRows, OrdersByPulseMomentAndRewritesMovedRows) {
     std::vector<ShiftRow> rows = {{"500", "2001"}, {"10", "2000.04"}, {"100", "2009"}};
     EXPECT_FALSE(sortShiftRows(rows));
