@@ -1,5 +1,6 @@
 #include "mrs/kernel/compute_kernel.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -379,6 +380,53 @@ TEST_F(KernelRun, SmallAngleKernelScalesWithTurnsSquared) {
     in.turns = 3;
     ASSERT_TRUE(computeKernelMatrix(in, {stubField(nullptr), nullptr, 1, "."}, m3, &k3).ok);
     EXPECT_NEAR(std::abs(k3[0]) / std::abs(k1[0]), 9.0, 9.0 * 1e-3);
+}
+
+// Only every second depth and pulse moment (and the last) is integrated; every other value
+// of the matrix lies on the parabola through the three computed neighbours of its own grid
+// (node n uses computed nodes m, m+1, m+2 of the list 0, 2, ..., 98, 99 with m = min(n/2, 49)).
+// Checked with Lagrange's form on the stored values, whose truncation to 1E-4 bounds the
+// tolerance; taking the other grid's coordinates moves odd rows by per cent.
+TEST_F(KernelRun, InterpolatedRowsAndColumnsLieOnTheParabolaOfTheirNeighbours) {
+    KernelInputs in = exampleInputs(1);
+    KernelMatrix m;
+    ASSERT_TRUE(computeKernelMatrix(in, {stubField(nullptr), nullptr, 2, "."}, m).ok);
+    const std::vector<int> computed = computedIndices(kGridNodes);
+    auto lagrange = [](const double* x, const Complex* y, double at) {
+        Complex sum = 0.0;
+        for (int a = 0; a < 3; ++a) {
+            double w = 1.0;
+            for (int b = 0; b < 3; ++b) {
+                if (b != a) w *= (at - x[b]) / (x[a] - x[b]);
+            }
+            sum += w * y[a];
+        }
+        return sum;
+    };
+    double worstDepth = 0.0, worstPulse = 0.0, largest = 0.0;
+    for (int n = 1; n < kGridNodes - 2; n += 2) {
+        const int first = std::min(n / 2, 49);
+        double z[3], q[3];
+        for (int a = 0; a < 3; ++a) {
+            const std::size_t node = static_cast<std::size_t>(computed[static_cast<std::size_t>(first + a)]);
+            z[a] = m.depthsM[node];
+            q[a] = m.pulseMomentsAms[node];
+        }
+        for (int other = 0; other < kGridNodes; ++other) {
+            Complex byDepth[3], byPulse[3];
+            for (int a = 0; a < 3; ++a) {
+                const int node = computed[static_cast<std::size_t>(first + a)];
+                byDepth[a] = m.kernel(node, other);
+                byPulse[a] = m.kernel(other, node);
+            }
+            worstDepth = std::max(worstDepth, std::abs(m.kernel(n, other) - lagrange(z, byDepth, m.depthsM[static_cast<std::size_t>(n)])));
+            worstPulse = std::max(worstPulse, std::abs(m.kernel(other, n) - lagrange(q, byPulse, m.pulseMomentsAms[static_cast<std::size_t>(n)])));
+            largest = std::max(largest, std::abs(m.kernel(n, other)));
+        }
+    }
+    EXPECT_GT(largest, 0.1);
+    EXPECT_LT(worstDepth, 3e-4) << "odd depth rows, largest value " << largest;
+    EXPECT_LT(worstPulse, 3e-4) << "odd pulse columns";
 }
 
 }  // namespace
