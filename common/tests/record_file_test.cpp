@@ -216,7 +216,7 @@ TEST_F(RecordFiles, ReadsANineTokenRecord) {
         EXPECT_DOUBLE_EQ(r.columns[5][8], 8.6);
         EXPECT_DOUBLE_EQ(r.columns[6][0], 0.7);
         EXPECT_DOUBLE_EQ(r.columns[7][0], 0.8);
-        EXPECT_EQ(r.columns[0].size(), 10u);
+        ASSERT_EQ(r.columns[0].size(), 10u);
         EXPECT_EQ(r.columns[0][9], 0.0);
         // q = dt |sum I|: 4 lines of 1.0 and of 0.5 at dt = 2 ms.
         const double scale = calibrated ? 1.0 : 0.9375 * 0.03662109375;
@@ -237,7 +237,7 @@ TEST_F(RecordFiles, SampleLinesAreLimitedToTheCapacity) {
     EXPECT_EQ(r.sampleLines, 9);
     EXPECT_FALSE(r.truncated);
     EXPECT_DOUBLE_EQ(r.columns[2][8], 8.3);
-    EXPECT_EQ(r.columns[2].size(), 10u);
+    ASSERT_EQ(r.columns[2].size(), 10u);
     EXPECT_EQ(r.columns[2][9], 0.0);  // line 9 is beyond the capacity
 }
 

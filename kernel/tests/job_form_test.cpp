@@ -125,6 +125,7 @@ TEST(LayerCounter, AddsAndRemovesRowsAtTheEndAndFromFollowsTo) {
     EXPECT_EQ(form.SGData.size(), 1u);
 
     setLayerCount(form, 3);
+    ASSERT_EQ(form.SGData.size(), 3u);
     form.SGData[0].To = "7.5";
     form.SGData[1].To = "12.0";
     form.SGData[0].From = "typed";

@@ -48,7 +48,7 @@ TEST_F(ConverterTest, TimeDepthViewsAndTheirEditor) {
     EXPECT_EQ(brevant->windowTitle(), "Brevant data");
     EXPECT_EQ(hydrus->ChXY->bottomAxisTitle(), "Time (hours,)");
     // The automatic step: 2 h / 121 nodes, raised to 0.5 h: five columns of 121 nodes.
-    EXPECT_EQ(hydrus->cells().size(), 5u * 121u);
+    ASSERT_EQ(hydrus->cells().size(), 5u * 121u);
     EXPECT_DOUBLE_EQ(hydrus->cells()[1].time, 0.5);
     EXPECT_EQ(hydrus->ChXY->cells().size(), 5u * 121u);
     EXPECT_TRUE(brevant->cells().empty());  // no results
