@@ -26,6 +26,26 @@ TEST(ParameterFileGolden, JobFileIsWrittenByteForByte) {
     ParameterFileResult r = WriteParameters(job, path, ParameterMode::JobFile);
     ASSERT_TRUE(r.ok()) << r.message;
     EXPECT_EQ(contentOf(path), contentOf(fixture("golden_job.qmc")));
+    // Lines 1, 3 and 4 of the golden file from their definition: each number of the record
+    // as "%8.2f ", the line ended by "\n" (the C library's printf, written here).
+    const std::string golden = contentOf(fixture("golden_job.qmc"));
+    auto definedLine = [](const auto& values) {
+        std::string line;
+        char cell[64];
+        for (double v : values) {
+            std::snprintf(cell, sizeof cell, "%8.2f ", v);
+            line += cell;
+        }
+        return line + "\n";
+    };
+    const KernelJob source = goldenJob();
+    std::size_t second = golden.find('\n') + 1, third = golden.find('\n', second) + 1;
+    EXPECT_EQ(golden.substr(0, second), definedLine(source.transmitter.v));
+    EXPECT_EQ(golden.substr(third, golden.find('\n', third) + 1 - third),
+              definedLine(source.computing.v));
+    std::size_t fourth = golden.find('\n', third) + 1;
+    EXPECT_EQ(golden.substr(fourth, golden.find('\n', fourth) + 1 - fourth),
+              definedLine(source.section.v));
     // The writer clears the first reserved numbers in memory, not only in the file.
     EXPECT_EQ(job.reservedA[0], 0.0);
     EXPECT_EQ(job.reservedB[0], 0.0);
