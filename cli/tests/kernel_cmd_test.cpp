@@ -8,6 +8,7 @@
 #include "mrs/file_io.h"
 #include "mrs/kernel_matrix.h"
 #include "mrs/paths.h"
+#include "mrs/testing/scratch.h"
 #include "tool_run.h"
 
 namespace fs = std::filesystem;
@@ -19,16 +20,13 @@ class KernelCommand : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = startFolder();
-        dir_ = (fs::path(::testing::TempDir()) / ("mrs_kernel_cmd_" + std::string(
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name()))).string();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        // A folder of this process and test: a fixed name under the temporary folder is
+        // shared by every test run on the machine at the same time (two checkouts, or a
+        // second ctest), and one run's clean-up removes the other's files mid-run.
+        dir_ = mrs::testing::scratchFolder();
         setStartFolder(dir_);
     }
-    void TearDown() override {
-        setStartFolder(saved_);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { setStartFolder(saved_); }
     std::string path(const char* name) const { return dir_ + "/" + name; }
     std::string saved_, dir_;
 };
