@@ -1,8 +1,10 @@
 // The kernel in absolute terms, against calculations written here from the physics alone:
 // the small-tip-angle kernel of a circular loop over a resistive earth, and the transmit and
 // receive fields of one node with elliptical polarization worked by hand.
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,130 @@ TEST(AbsoluteKernel, SmallTipAngleCircleOverAResistiveEarth) {
         // tolerance of 1 % still tells a scale 4 % off.
         EXPECT_NEAR(k.real(), expected, 0.01 * expected) << "q = " << q;
         EXPECT_LT(std::fabs(k.imag()), 0.01 * expected) << "q = " << q;
+    }
+}
+
+// Free-space field (T per ampere) at p of the closed polygon with the given vertices, by the
+// Biot-Savart law for straight segments: B = mu0/(4 pi) (a x b)(|a| + |b|) /
+// (|a||b| (|a||b| + a.b)) with a, b from p to the ends of a segment (e.g. Jackson, Classical
+// Electrodynamics, 3rd ed., problem 5.1 in closed form).
+std::array<double, 3> polygonField(const std::vector<std::array<double, 3>>& vertices,
+                                   const std::array<double, 3>& p) {
+    std::array<double, 3> b{0, 0, 0};
+    for (std::size_t s = 0; s + 1 < vertices.size(); ++s) {
+        double a[3], c[3];
+        for (int i = 0; i < 3; ++i) {
+            a[i] = vertices[s][static_cast<std::size_t>(i)] - p[static_cast<std::size_t>(i)];
+            c[i] = vertices[s + 1][static_cast<std::size_t>(i)] - p[static_cast<std::size_t>(i)];
+        }
+        const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+        const double lc = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+        const double f = kMu0Exact / (4.0 * kPiExact) * (la + lc) /
+                         (la * lc * (la * lc + a[0] * c[0] + a[1] * c[1] + a[2] * c[2]));
+        b[0] += f * (a[1] * c[2] - a[2] * c[1]);
+        b[1] += f * (a[2] * c[0] - a[0] * c[2]);
+        b[2] += f * (a[0] * c[1] - a[1] * c[0]);
+    }
+    return b;
+}
+
+// The wire paths of the loops as built on the ground (x along the loop's axis, z down, the
+// wire 1 cm deep): a square with its corners on the axes, and an eight of two 15-sided
+// lobes whose inner ends are 2 cm apart, the second lobe the mirror image of the first so
+// that the current turns the other way round it.
+std::vector<std::array<double, 3>> squarePath(double side) {
+    const double a = side * std::sqrt(2.0) / 2.0;
+    return {{a, 0, 0.01}, {0, a, 0.01}, {-a, 0, 0.01}, {0, -a, 0.01}, {a, 0, 0.01}};
+}
+std::vector<std::array<double, 3>> eightPath(double diameter) {
+    const double a = diameter / 2.0;
+    std::vector<std::array<double, 3>> lobe;
+    for (int i = 0; i <= 14; ++i) {
+        const double t = kPiExact + 2.0 * kPiExact * i / 14.0;
+        lobe.push_back({a * (std::cos(t) + 1.0) + 0.01, a * std::sin(t), 0.01});
+    }
+    std::vector<std::array<double, 3>> path = lobe;
+    for (const auto& v : lobe) path.push_back({-v[0], v[1], v[2]});
+    path.push_back(lobe.front());
+    return path;
+}
+
+// The small-tip-angle kernel of a square and of an eight, against the integral of |B_perp|^2
+// over the plane done here by plain quadrature of the free-space field: the same relation as
+// for the circle above, K(q) = c q, with the perpendicular part of the field taken against
+// the geomagnetic field in the loop's x-z plane (components cos I Bz + sin I Bx and By).
+// Polar quadrature about the loop's centre: Simpson in the radius (dense under the wire),
+// the trapezoidal rule in the angle (periodic, so it converges fast); doubling both changes
+// the integral by less than 1E-5.
+TEST(AbsoluteKernel, SmallTipAngleSquareAndEightOverAResistiveEarth) {
+    struct Case {
+        const char* name;
+        int type;
+        double sizeM;
+        double depthM;
+        std::vector<std::array<double, 3>> path;
+        double azimuthDeg = 0.0;  // the loop turned from x towards y; the path is turned here
+    };
+    const Case cases[] = {{"square", 2, 100.0, 25.0, squarePath(100.0)},
+                          {"eight", 3, 50.0, 15.0, eightPath(50.0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KernelInputs in;
+        in.loopType = c.type;
+        in.sizeM = c.sizeM;
+        in.turns = 1;
+        in.larmorHz = 2000.0;
+        in.inclinationDeg = -60.0;
+        in.signedMaxDepthM = -c.depthM;
+        in.pulseMs = 40.0;
+        in.qmaxAms = 50.0;
+        in.layers = 1;
+        in.bottomM = {40.0};
+        in.resistivityOhmM = {100000.0};
+        in.azimuthDeg = c.azimuthDeg;
+        KernelMatrix matrix;
+        std::array<Complex, kGridNodes> kernel{};
+        ASSERT_TRUE(computeKernelMatrix(in, {fieldLibrary(), nullptr, 1, "."}, matrix, &kernel).ok);
+
+        std::vector<std::array<double, 3>> turned = c.path;
+        const double az = c.azimuthDeg * kPiExact / 180.0;
+        for (auto& v : turned) {
+            v = {v[0] * std::cos(az) - v[1] * std::sin(az), v[0] * std::sin(az) + v[1] * std::cos(az), v[2]};
+        }
+        const double inc = in.inclinationDeg * kPiExact / 180.0;
+        auto perpSquared = [&](double x, double y) {
+            const std::array<double, 3> b = polygonField(turned, {x, y, c.depthM});
+            const double across = std::cos(inc) * b[2] + std::sin(inc) * b[0];
+            return across * across + b[1] * b[1];
+        };
+        const int angles = 256;
+        auto ring = [&](double rho) {
+            double sum = 0.0;
+            for (int k = 0; k < angles; ++k) {
+                const double phi = 2.0 * kPiExact * k / angles;
+                sum += perpSquared(rho * std::cos(phi), rho * std::sin(phi));
+            }
+            return sum * 2.0 * kPiExact / angles * rho;
+        };
+        auto simpson = [&](double from, double to, int n) {
+            double h = (to - from) / n, sum = ring(from) + ring(to);
+            for (int i = 1; i < n; ++i) sum += (i % 2 ? 4.0 : 2.0) * ring(from + i * h);
+            return sum * h / 3.0;
+        };
+        const double reach = c.sizeM;  // beyond the wire on every side
+        const double plane = simpson(0.0, 2.0 * reach, 800) + simpson(2.0 * reach, 40.0 * reach, 760);
+        const double gamma = 267522187.4;
+        const double perAms = 1e-3 * signalConstant(in.larmorHz) * 1e9 * gamma * 1e-3 / 2.0 * plane;
+        for (int j : {0, 40, 99}) {
+            const double q = matrix.pulseMomentsAms[static_cast<std::size_t>(j)];
+            const double expected = perAms * q;
+            const Complex k = kernel[static_cast<std::size_t>(j)];
+            // Measured: 0.44-0.47 % below for the square and 0.47-0.58 % for the eight (as the
+            // circle: 0.31 % of it the temperature the constant assumes); a square of half
+            // the area or an eight whose lobes turn the same way is off by tens of per cent.
+            EXPECT_NEAR(k.real(), expected, 0.01 * expected) << "q = " << q;
+            EXPECT_LT(std::fabs(k.imag()), 0.01 * expected) << "q = " << q;
+        }
     }
 }
 
