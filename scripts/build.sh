@@ -10,7 +10,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
   # -O1 as the sanitizers recommend: quicker to build than -O2, still fast to run, and with
   # assertions on (no NDEBUG).
-  args+=(-DMRS_SANITIZE=ON -DMRS_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+  args+=(-DMRS_SANITIZE=ON -DMRS_BUILD_BENCH=OFF -DMRS_BUILD_PYTHON=OFF -DCMAKE_BUILD_TYPE=Debug
          "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1")
 fi
 cmake -S . -B "$dir" -G Ninja "${args[@]}" > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }

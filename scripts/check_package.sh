@@ -26,6 +26,12 @@ version=$("$root/usr/bin/mrs" --version) || fail "mrs --version failed"
 echo "check_package: $version"
 (cd "$root" && "$root/usr/bin/mrs" demo "$root/demo" > "$root/demo.log" 2>&1) || { cat "$root/demo.log"; fail "mrs demo failed"; }
 [ -f "$root/demo/results.png" ] || fail "mrs demo drew no picture"
+# The Python module, for Debian's python3 (not another python3 that PATH may find first).
+pydir="$root/usr/lib/python3/dist-packages"
+ls "$pydir"/mrs.*.so > /dev/null 2>&1 || fail "the Python module mrs is not in the package"
+pyversion=$(cd "$root" && PYTHONPATH="$pydir" /usr/bin/python3 -c "import mrs; print(mrs.__version__)") ||
+  fail "python3 -c \"import mrs\" failed"
+echo "check_package: python3 module mrs $pyversion"
 
 entries=$(find "$root/usr/share/applications" -name '*.desktop' 2>/dev/null | sort)
 [ -n "$entries" ] || fail "no desktop entry in the package"

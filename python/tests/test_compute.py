@@ -1,0 +1,148 @@
+"""The computations from Python: the same numbers and files as the mrs command, the field
+against Biot-Savart, the GIL released, progress reported."""
+import shutil
+import threading
+
+import numpy as np
+import pytest
+
+import mrs
+from conftest import run_tool
+
+
+def read(p):
+    with open(p, "rb") as f:
+        return f.read()
+
+
+def test_kernel_is_the_commands_matrix(survey):
+    calls = []
+    matrix = mrs.kernel(mrs.read_job(survey / "job.qmc"), threads=3,
+                        progress=lambda stage, done, total: calls.append((stage, done, total)))
+    assert matrix.text().encode() == read(survey / "site.mrm")
+    # Both bars end full: 51 computed depths against a maximum of 50.
+    for stage in ("field", "integration"):
+        steps = [c for c in calls if c[0] == stage]
+        assert steps[-1] == (stage, 51, 50) and len(steps) == 51
+
+
+def test_forward_is_the_commands_amplitude_table(survey):
+    f = mrs.forward(mrs.read_model(survey / "model.mod"), survey / "site.mrm")
+    assert f.table() == (survey / "syn.eq").read_text()
+    assert len(f.q) == len(f.e1) == len(f.e2) == 24
+    # Water only from 5 m down: the smallest pulse moment, which probes the top metres,
+    # sees far less than the largest signal.
+    assert abs(f.e1[0]) < 0.2 * np.abs(f.e1).max()
+
+
+def test_synthetic_is_the_commands_data_set(survey, tmp_path):
+    made = mrs.synthetic(mrs.read_model(survey / "model.mod"), mrs.read_matrix(survey / "site.mrm"),
+                         tmp_path / "syn.mod", noise=20, seed=1)
+    assert made.seed == 1 and len(made.q) == 24
+    names = sorted(p.name for p in tmp_path.iterdir())
+    assert names == sorted(p.name for p in (survey / "data").iterdir())
+    for name in names:
+        ours, theirs = read(tmp_path / name), read(survey / "data" / name)
+        if name.endswith(".inp"):  # line 2 holds the minute of writing
+            ours, theirs = [x.splitlines()[:1] + x.splitlines()[2:] for x in (ours, theirs)]
+        assert ours == theirs, name
+
+
+def test_process_is_the_commands_processing(data_copy, tmp_path):
+    cli = tmp_path / "cli"
+    shutil.copytree(data_copy, cli)
+    run_tool("process", "syn.inp", cwd=cli)
+    percents = []
+    s = mrs.process(data_copy / "syn.inp", progress=percents.append)
+    assert s.count == 24 and len(s.q1) == 24 and np.all(np.diff(s.q1) > 0)
+    assert s.fitted_curves.shape == (24, s.window_samples)
+    assert percents and percents[0] == 0 and percents == sorted(percents)
+    outputs = [p.name for p in cli.iterdir() if p.suffix in (".qbl", ".qid") or p.suffix.startswith(".f")]
+    assert len(outputs) == 26
+    for name in outputs:
+        assert read(data_copy / name) == read(cli / name), name
+
+
+def test_invert_is_the_commands_inversion(data_copy, monkeypatch):
+    # The command first, then the module in the same folder with the same relative paths:
+    # the report names them.
+    run_tool("invert", "syn.inp", "site.mrm", cwd=data_copy)
+    files = {n: read(data_copy / n) for n in ("syn.qov", "syn.qvi", "syn_TF.txt", "syn.qbl")}
+    percents = []
+    monkeypatch.chdir(data_copy)
+    r = mrs.invert("syn.inp", "site.mrm", progress=percents.append)
+    for name, content in files.items():
+        assert read(data_copy / name) == content, name
+    assert r.results.text().encode() == files["syn.qov"]
+    assert r.report.encode() == files["syn.qvi"]
+    assert percents[-1] == 100
+    # The second aquifer (25-45 m, 30 %) stands out against the dry host below 60 m.
+    layers = r.layers
+    mid = (layers[:, 0] + layers[:, 1]) / 2
+    aquifer = layers[(mid > 28) & (mid < 42), 2].mean()
+    host = layers[(mid > 60) & (mid < 90), 2].mean()
+    assert aquifer > 3 * host
+
+
+def test_field_of_a_loop_is_biot_savart():
+    """Over an earth of 1e8 ohm-m at 1 Hz the induced currents are negligible and the field
+    is the static field of the wire, computed here segment by segment (Biot-Savart for a
+    straight segment)."""
+    n, radius = 24, 50.0
+    angles = np.linspace(0, 2 * np.pi, n + 1)
+    wire = np.stack([radius * np.cos(angles), radius * np.sin(angles), np.zeros(n + 1)], axis=1)
+    wire[-1] = wire[0]
+    rng = np.random.default_rng(5)
+    receivers = np.stack([rng.uniform(-80, 80, 90), rng.uniform(-80, 80, 90), rng.uniform(5, 60, 90)], axis=1)
+    h = mrs.emfield(wire, receivers, [[0, 1e8]], 1.0, current=2.0)
+
+    def segment_field(p, a, b, current):
+        # H = I / (4 pi) * (dl x r) / |r|^3 integrated in closed form along the segment.
+        d = b - a
+        ra, rb = p - a, p - b
+        cross = np.cross(d, ra)
+        c2 = cross @ cross
+        return current / (4 * np.pi) * cross / c2 * (d @ ra / np.linalg.norm(ra) - d @ rb / np.linalg.norm(rb))
+
+    expected = np.array([sum(segment_field(p, wire[k], wire[k + 1], 2.0) for k in range(n)) for p in receivers])
+    assert h.shape == (90, 3)
+    assert np.abs(h.imag).max() < 1e-3 * np.abs(expected).max()
+    scale = np.linalg.norm(expected, axis=1)
+    assert np.max(np.linalg.norm(h.real - expected, axis=1) / scale) < 1e-3
+
+
+def test_receivers_beyond_one_call_of_the_library():
+    """160 receivers take three calls of at most 75; each receiver's field is the one it has
+    alone (to the library's accuracy: its radial tables span the receivers of a call)."""
+    wire = [[-20, -20, 0], [20, -20, 0], [20, 20, 0], [-20, 20, 0], [-20, -20, 0]]
+    layers = [[10, 30], [0, 300]]
+    receivers = np.stack([np.linspace(-50, 50, 160), np.zeros(160), np.full(160, 7.0)], axis=1)
+    all_at_once = mrs.emfield(wire, receivers, layers, 2000.0)
+    one_by_one = np.concatenate([mrs.emfield(wire, r[None, :], layers, 2000.0) for r in receivers])
+    scale = np.linalg.norm(one_by_one, axis=1)
+    assert np.all(np.linalg.norm(all_at_once - one_by_one, axis=1) < 1e-3 * scale)
+
+
+def test_computations_release_the_gil(survey):
+    job = mrs.read_job(survey / "job.qmc")
+    done = threading.Event()
+    worker = threading.Thread(target=lambda: (mrs.kernel(job, threads=1), done.set()))
+    ticks = 0
+    worker.start()
+    while not done.is_set():
+        ticks += 1
+    worker.join()
+    # With the GIL held for the whole computation this loop could not run while it does.
+    assert ticks > 10000
+
+
+def test_a_failing_callback_is_raised_after_the_run(data_copy):
+    calls = []
+
+    def progress(percent):
+        calls.append(percent)
+        raise ZeroDivisionError("stop")
+
+    with pytest.raises(ZeroDivisionError, match="stop"):
+        mrs.process(data_copy / "syn.inp", progress=progress)
+    assert len(calls) == 1  # not called again once it failed
