@@ -2,6 +2,7 @@
 against Biot-Savart, the GIL released, progress reported."""
 import shutil
 import threading
+import time
 
 import numpy as np
 import pytest
@@ -24,6 +25,20 @@ def test_kernel_is_the_commands_matrix(survey):
     for stage in ("field", "integration"):
         steps = [c for c in calls if c[0] == stage]
         assert steps[-1] == (stage, 51, 50) and len(steps) == 51
+
+
+def test_kernel_computes_the_values_the_window_shows(tmp_path):
+    """A frequency and a pulse of two decimals: the window shows them with one, and the run
+    computes what it shows (as the command does)."""
+    job = mrs.example_job()
+    job.computing[0] = 2000.46
+    job.computing[3] = 40.04
+    job.section[1] = 5.03
+    job.write(tmp_path / "job.qmc")
+    said = run_tool("kernel", "job.qmc", "site.mrm", cwd=tmp_path)
+    assert "2000.46 is shown and computed as 2000.5" in said.stderr
+    assert mrs.kernel(job).text().encode() == read(tmp_path / "site.mrm")
+    assert job.computing[0] == 2000.46  # the caller's job is left as it was
 
 
 def test_forward_is_the_commands_amplitude_table(survey):
@@ -124,16 +139,29 @@ def test_receivers_beyond_one_call_of_the_library():
 
 
 def test_computations_release_the_gil(survey):
+    """The main thread notes the time while a kernel runs in another. A computation that held
+    the GIL would stop it for the whole run: the longest pause between its notes must be a
+    small part of the run."""
     job = mrs.read_job(survey / "job.qmc")
-    done = threading.Event()
-    worker = threading.Thread(target=lambda: (mrs.kernel(job, threads=1), done.set()))
-    ticks = 0
+    span = []
+
+    def compute():
+        span.append(time.perf_counter())
+        mrs.kernel(job, threads=1)
+        span.append(time.perf_counter())
+
+    worker = threading.Thread(target=compute)
+    notes = []
     worker.start()
-    while not done.is_set():
-        ticks += 1
+    while worker.is_alive():
+        for _ in range(200):
+            pass
+        notes.append(time.perf_counter())
     worker.join()
-    # With the GIL held for the whole computation this loop could not run while it does.
-    assert ticks > 10000
+    start, end = span
+    inside = [t for t in notes if start <= t <= end]
+    pauses = np.diff([start, *inside, end])
+    assert pauses.max() < 0.3 * (end - start)
 
 
 def test_a_failing_callback_is_raised_after_the_run(data_copy):
