@@ -2,6 +2,7 @@
 // sounding, processing and inversion. Each runs the core's own code with the GIL released;
 // progress callbacks are called with the GIL held, and an exception raised by one is raised
 // again when the computation has ended (a computation cannot be stopped half-way).
+#include <algorithm>
 #include <optional>
 
 #include "bindings.h"
@@ -9,6 +10,7 @@
 #include "mrs/file_io.h"
 #include "mrs/inversion/result_files.h"
 #include "mrs/inversion/run_driver.h"
+#include "mrs/inversion/processing_files.h"
 #include "mrs/inversion/run_parameters.h"
 #include "mrs/inversion/sounding_processing.h"
 #include "mrs/kernel/compute_kernel.h"
@@ -432,6 +434,16 @@ processed FID1. all_records: the same values of every record read (blacklisted o
         }
         return copyOf(flat.data(), {static_cast<py::ssize_t>(n), static_cast<py::ssize_t>(w)});
     };
+    c.def("stacked_text", [](const Processed& p) { return inversion::formatStackedSignals(p.sounding); },
+          "The stacked-signal file B.qid of the records in use.");
+    c.def("blacklist_text", [](const Processed& p) {
+        std::vector<const RecordFit*> order;
+        for (const RecordFit& r : p.sounding.records) order.push_back(&r);
+        std::sort(order.begin(), order.end(), [](const RecordFit* a, const RecordFit* b) {
+            return a->readIndex < b->readIndex;
+        });
+        return inversion::formatBlacklist(order);
+    }, "The blacklist B.qbl of every record read, in reading order.");
     c.def_property_readonly("fitted_curves", [curves](const Processed& p) { const Sounding& s = p.sounding; return curves(s, &RecordFit::fittedCurve); });
     c.def_property_readonly("signals", [curves](const Processed& p) { const Sounding& s = p.sounding; return curves(s, &RecordFit::processedSignal); });
 }

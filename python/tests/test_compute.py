@@ -63,6 +63,21 @@ def test_synthetic_is_the_commands_data_set(survey, tmp_path):
         assert ours == theirs, name
 
 
+def test_records_as_the_processing_reads_them(survey):
+    data = mrs.read_sounding(survey / "data" / "syn.inp")
+    assert (data.format, len(data.records), data.f0) == ("dotzero", 24, 2000.0)
+    table = mrs.read_sounding_file(survey / "data" / "syn.inp").table
+    # The pulse moment of each record from its currents, against the sounding file's
+    # column (written truncated to whole A-ms).
+    assert np.all(np.abs(data.q1 - table[:, 1]) < 1.0)
+    for k in (0, 23):
+        record = data.records[k]
+        written = mrs.read_synthetic_record(survey / "data" / f"syn.0{k + 1}").columns
+        rows = min(record.signals.shape[1], written.shape[1])
+        np.testing.assert_array_equal(record.signals[1, :rows].real, written[4, :rows])  # FID1 re
+        np.testing.assert_array_equal(record.signals[2, :rows].imag, written[9, :rows])  # FID2 im
+
+
 def test_process_is_the_commands_processing(data_copy, tmp_path):
     cli = tmp_path / "cli"
     shutil.copytree(data_copy, cli)
@@ -76,6 +91,8 @@ def test_process_is_the_commands_processing(data_copy, tmp_path):
     assert len(outputs) == 26
     for name in outputs:
         assert read(data_copy / name) == read(cli / name), name
+    assert s.stacked_text() == (cli / "syn.qid").read_text()
+    assert s.blacklist_text() == (cli / "syn.qbl").read_text()
 
 
 def test_invert_is_the_commands_inversion(data_copy, monkeypatch):
