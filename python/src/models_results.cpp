@@ -6,6 +6,7 @@
 #include "mrs/modelling/model_settings.h"
 #include "mrs/results_file.h"
 #include "mrs/results_writer.h"
+#include "mrs/text_reader.h"
 
 namespace mrs::python {
 namespace {
@@ -56,6 +57,46 @@ ResultsFile readResults(const std::filesystem::path& path) {
 }
 
 constexpr py::ssize_t kLayerColumns = 9;
+
+// The trade-off table B_TF.txt: the two parameters and one row per parameter tried. The file
+// shows sqrt(TF / 101); the rows hold TF itself, as the inversion computed it.
+struct TradeOffTable {
+    double optimal = 0;
+    double t1 = 0;
+    std::vector<TradeOffLine> rows;
+};
+
+// The number after the last '=' of a line.
+bool valueAfterEquals(const std::string& line, double& value) {
+    const std::size_t at = line.rfind('=');
+    if (at == std::string::npos) return false;
+    TokenReader r(line.substr(at + 1));
+    return r.nextDouble(value);
+}
+
+TradeOffTable readTradeOff(const std::filesystem::path& path) {
+    TokenReader in(readText(path));
+    TradeOffTable t;
+    std::string title, optimal, t1, heading;
+    if (!in.readLine(title) || !in.readLine(optimal) || !in.readLine(t1) || !in.readLine(heading) ||
+        !valueAfterEquals(optimal, t.optimal) || !valueAfterEquals(t1, t.t1)) {
+        throw Error(path.string() + ": not a trade-off table (its four heading lines are missing)");
+    }
+    std::string line;
+    while (in.readLine(line)) {
+        TokenReader r(line);
+        std::array<double, 6> v{};
+        std::size_t n = 0;
+        while (n < v.size() && r.nextDouble(v[n])) ++n;
+        if (n == 0) continue;
+        if (n < v.size()) throw Error(path.string() + ": a row of fewer than six values: " + line);
+        t.rows.push_back({v[1], v[2] * v[2] * 101.0, v[3], v[4], v[5]});
+    }
+    if (in.nonFiniteCount() > 0) throw Error(in.nonFiniteProblem(path.string()));
+    return t;
+}
+
+std::string tradeOffText(const TradeOffTable& t) { return formatTradeOffTable(t.optimal, t.t1, t.rows); }
 
 py::array_t<double> resultLayers(const ResultsFile& r) {
     return copyOf(r.layers.empty() ? nullptr : &r.layers[0].topM, {static_cast<py::ssize_t>(r.layers.size()), kLayerColumns});
@@ -180,6 +221,31 @@ them (the counts of the file follow).)")
             writeText(path, formatResultsFile(r));
         }, py::arg("path"));
     m.def("read_results", &readResults, py::arg("path"), "Reads a results file (\".qov\").");
+
+    py::class_<TradeOffTable>(m, "TradeOffTable", R"(The trade-off table B_TF.txt of the regularisation.
+
+rows: (n, 5) array of the parameter, the trade-off value TF (the file shows sqrt(TF / 101)),
+the RMSE (nV), the roughness and the size of the water content.)")
+        .def(py::init<>())
+        .def_readwrite("optimal", &TradeOffTable::optimal, "the parameter of the smallest TF")
+        .def_readwrite("t1", &TradeOffTable::t1, "the parameter of the T1 solve")
+        .def_property("rows", [](const TradeOffTable& t) {
+            std::vector<double> v;
+            for (const TradeOffLine& r : t.rows)
+                v.insert(v.end(), {r.parameter, r.tf, r.rmseNv, r.roughnessNorm, r.waterNorm});
+            return copyOf(v.data(), {static_cast<py::ssize_t>(t.rows.size()), 5});
+        }, [](TradeOffTable& t, const py::object& values) {
+            auto a = shaped<double>(values, {-1, 5}, "rows");
+            requireFinite(a.data(), static_cast<std::size_t>(a.size()), "rows");
+            t.rows.clear();
+            for (py::ssize_t k = 0; k < a.shape(0); ++k)
+                t.rows.push_back({a.at(k, 0), a.at(k, 1), a.at(k, 2), a.at(k, 3), a.at(k, 4)});
+        })
+        .def("text", &tradeOffText)
+        .def("write", [](const TradeOffTable& t, const std::filesystem::path& path) {
+            writeText(path, tradeOffText(t));
+        }, py::arg("path"));
+    m.def("read_trade_off", &readTradeOff, py::arg("path"), "Reads a trade-off table (B_TF.txt).");
 
     py::class_<StackedSignals>(m, "StackedSignals",
                                "The stacked signals B.qid: offsets, times (ms) and the processed "

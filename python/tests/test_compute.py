@@ -107,6 +107,13 @@ def test_invert_is_the_commands_inversion(data_copy, monkeypatch):
         assert read(data_copy / name) == content, name
     assert r.results.text().encode() == files["syn.qov"]
     assert r.report.encode() == files["syn.qvi"]
+    # The table read back holds the run's values to the decimals the file shows (three for
+    # the parameter and the RMSE, six for sqrt(TF / 101) and the norms).
+    shown, run = mrs.read_trade_off(data_copy / "syn_TF.txt").rows.copy(), r.trade_off.copy()
+    for rows in (shown, run):
+        rows[:, 1] = np.sqrt(rows[:, 1] / 101)
+    half_unit = np.array([5e-4, 5e-7, 5e-4, 5e-7, 5e-7]) * (1 + 1e-9)
+    assert np.all(np.abs(shown - run) <= half_unit)
     assert percents[-1] == 100
     # The second aquifer (25-45 m, 30 %) stands out against the dry host below 60 m.
     layers = r.layers

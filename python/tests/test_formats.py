@@ -36,6 +36,7 @@ ROUND_TRIPS = [
     (mrs.read_sounding_file, "syn.inp", mrs.SoundingFile, ["line1", "line2", "loop_type", "table"]),
     (mrs.read_results, "syn.qov", mrs.ResultsFile,
      ["header", "inclination", "f0", "loop_type", "loop_size", "layers", "records"]),
+    (mrs.read_trade_off, "syn_TF.txt", mrs.TradeOffTable, ["optimal", "t1", "rows"]),
 ]
 
 
