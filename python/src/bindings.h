@@ -104,6 +104,11 @@ py::array_t<long long, py::array::c_style> wholeNumbers(const py::handle& values
 
 // A ValueError naming the value when an array holds NaN or an infinity.
 void requireFinite(const double* data, std::size_t n, const char* what);
+// The same, and a value beyond the single-precision range is refused too.
+void requireSingle(const double* data, std::size_t n, const char* what);
+
+// mrs.Error "<path>: not a <kind>: the file is not text" for binary content.
+void refuseBinary(const std::string& text, const std::filesystem::path& path, const char* kind);
 
 template <class T, std::size_t N>
 void assignArray(std::array<T, N>& target, const py::handle& values, const char* what) {

@@ -97,10 +97,19 @@ private:
 KernelMatrix computeKernel(const kernel::KernelJob& job, bool accurate, std::optional<int> threads,
                            py::object progress) {
     if (threads && *threads < 1) throw py::value_error("threads: expected at least 1");
+    // As many as mrs kernel takes; the matrix does not depend on the number.
+    const int workers = threads ? std::min(*threads, 256) : 0;
     // As the Run button: the job shown in the window and validated, then computed as the
     // default parameter file holds it (two decimals).
     kernel::KernelJob checked = job;
     kernel::JobForm form = kernel::ShowJob(checked);
+    // What the window would show differently from the job: counts it replaced and values its
+    // one-decimal display rounds (mrs kernel names them on its error stream).
+    for (const std::vector<std::string>* lines : {&form.notices, &form.rounded}) {
+        for (const std::string& line : *lines) {
+            if (PyErr_WarnEx(PyExc_UserWarning, line.c_str(), 1) != 0) throw py::error_already_set();
+        }
+    }
     kernel::JobCheck check = kernel::ValidateJob(form, checked);
     if (!check.ok()) throw Error(check.message);
     kernel::KernelJob computed = kernel::initialJob();
@@ -111,7 +120,7 @@ KernelMatrix computeKernel(const kernel::KernelJob& job, bool accurate, std::opt
 
     Callback cb(std::move(progress));
     KernelProgress bars(cb);
-    kernel::ComputeOptions options{kernel::fieldLibrary(), &bars, threads.value_or(0), startFolder()};
+    kernel::ComputeOptions options{kernel::fieldLibrary(), &bars, workers, startFolder()};
     options.accurate = accurate;
     KernelMatrix matrix;
     kernel::ComputeResult result;
@@ -148,11 +157,19 @@ py::array_t<std::complex<double>> field(const py::object& wireValues, const py::
     auto wire = shaped<double>(wireValues, {-1, 3}, "wire");
     auto receivers = shaped<double>(receiverValues, {-1, 3}, "receivers");
     auto layers = shaped<double>(layerValues, {-1, 2}, "layers");
-    requireFinite(wire.data(), static_cast<std::size_t>(wire.size()), "wire");
-    requireFinite(receivers.data(), static_cast<std::size_t>(receivers.size()), "receivers");
-    requireFinite(layers.data(), static_cast<std::size_t>(layers.size()), "layers");
-    requireFinite(&frequencyHz, 1, "frequency");
-    requireFinite(&currentA, 1, "current");
+    // The library computes in single precision: every value must be a float.
+    requireSingle(wire.data(), static_cast<std::size_t>(wire.size()), "wire");
+    requireSingle(receivers.data(), static_cast<std::size_t>(receivers.size()), "receivers");
+    requireSingle(layers.data(), static_cast<std::size_t>(layers.size()), "layers");
+    requireSingle(&frequencyHz, 1, "frequency");
+    requireSingle(&currentA, 1, "current");
+    if (frequencyHz < 0) throw py::value_error("frequency: expected a frequency of at least 0 Hz");
+    for (py::ssize_t l = 0; l < layers.shape(0); ++l) {
+        if (!(layers.at(l, 1) > 0)) {
+            throw py::value_error("layers: the resistivity of layer " + std::to_string(l + 1) +
+                                  " is not above 0 ohm-m");
+        }
+    }
     const py::ssize_t vertices = wire.shape(0), nl = layers.shape(0), receiversTotal = receivers.shape(0);
     if (vertices < 2 || vertices > EMFIELD_MAX_VERTICES) {
         throw py::value_error("wire: " + std::to_string(vertices) + " vertices; the field library takes 2 to " +
@@ -202,6 +219,12 @@ py::array_t<std::complex<double>> field(const py::object& wireValues, const py::
     if (status < 0) {
         throw Error("EMFIELD refused the request (" + std::to_string(status) + "): " + fieldRefusal(status),
                     status);
+    }
+    for (py::ssize_t k = 0; k < out.size(); ++k) {
+        if (!std::isfinite(o[k].real()) || !std::isfinite(o[k].imag())) {
+            throw Error("the field library gave a value that is not a finite number for receiver " +
+                        std::to_string(k / 3 + 1));
+        }
     }
     return out;
 }

@@ -1,3 +1,4 @@
+#include <cfloat>
 #include <climits>
 
 #include "bindings.h"
@@ -59,6 +60,21 @@ void requireFinite(const double* data, std::size_t n, const char* what) {
                                   ", not a finite number");
         }
     }
+}
+
+void requireSingle(const double* data, std::size_t n, const char* what) {
+    requireFinite(data, n, what);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (std::fabs(data[i]) > static_cast<double>(FLT_MAX)) {
+            throw py::value_error(std::string(what) + ": value " + std::to_string(i) + " is " +
+                                  py::str(py::float_(data[i])).cast<std::string>() +
+                                  ", beyond the single precision of the field library");
+        }
+    }
+}
+
+void refuseBinary(const std::string& text, const std::filesystem::path& path, const char* kind) {
+    if (looksBinary(text)) throw Error(path.string() + ": not a " + kind + ": the file is not text");
 }
 
 }  // namespace mrs::python

@@ -75,7 +75,9 @@ bool valueAfterEquals(const std::string& line, double& value) {
 }
 
 TradeOffTable readTradeOff(const std::filesystem::path& path) {
-    TokenReader in(readText(path));
+    const std::string text = readText(path);
+    refuseBinary(text, path, "trade-off table");
+    TokenReader in(text);
     TradeOffTable t;
     std::string title, optimal, t1, heading;
     if (!in.readLine(title) || !in.readLine(optimal) || !in.readLine(t1) || !in.readLine(heading) ||

@@ -259,7 +259,9 @@ current re, im, FID2 re, im, echo re, im. style: 'modelling' (mrsmodel) or 'conv
         }, py::arg("path"));
     m.def("read_synthetic_record", [](const std::filesystem::path& p) {
         RecordFile r;
-        r.record = parseSyntheticRecord(readText(p), p.string(), &r.style);
+        const std::string text = readText(p);
+        refuseBinary(text, p, "record file");
+        r.record = parseSyntheticRecord(text, p.string(), &r.style);
         return r;
     }, py::arg("path"), "Reads a synthetic record file with all its columns.");
 
@@ -292,7 +294,9 @@ t2, frequency (Hz), phase (degrees) per record.)")
             writeText(p, soundingFileText(f));
         }, py::arg("path"));
     m.def("read_sounding_file", [](const std::filesystem::path& p) {
-        return parseSoundingFile(readText(p), p.string());
+        const std::string text = readText(p);
+        refuseBinary(text, p, "sounding file");
+        return parseSoundingFile(text, p.string());
     }, py::arg("path"), "Reads the sounding file of a synthetic sounding.");
 }
 

@@ -36,8 +36,12 @@ def test_kernel_computes_the_values_the_window_shows(tmp_path):
     job.section[1] = 5.03
     job.write(tmp_path / "job.qmc")
     said = run_tool("kernel", "job.qmc", "site.mrm", cwd=tmp_path)
-    assert "2000.46 is shown and computed as 2000.5" in said.stderr
-    assert mrs.kernel(job).text().encode() == read(tmp_path / "site.mrm")
+    named = [l.split("job.qmc: ", 1)[1] for l in said.stderr.splitlines() if "shown and computed" in l]
+    assert any("2000.46 is shown and computed as 2000.5" in l for l in named)
+    with pytest.warns(UserWarning) as warned:
+        matrix = mrs.kernel(job)
+    assert [str(w.message) for w in warned] == named
+    assert matrix.text().encode() == read(tmp_path / "site.mrm")
     assert job.computing[0] == 2000.46  # the caller's job is left as it was
 
 

@@ -12,6 +12,11 @@ def nan_job(survey):
     return job
 
 
+def binary_file(folder):
+    (folder / "b.01").write_bytes(bytes(range(256)) * 4)
+    return folder / "b.01"
+
+
 def short_parameters(folder):
     (folder / "short.qin").write_text("c:\nc:\n  200   1\n")
     return folder / "short.qin"
@@ -54,6 +59,12 @@ CASES = [
      mrs.Error, "differs from the first"),
     ("eight earth layers", lambda s, t: mrs.emfield([[0, 0, 0], [9, 0, 0], [0, 0, 0]], [[3, 3, 1]],
                                                     np.ones((8, 2)), 2000), ValueError, "1 to 7"),
+    ("negative resistivity", lambda s, t: mrs.emfield([[0, 0, 0], [9, 0, 0], [0, 0, 0]], [[3, 3, 1]],
+                                                      [[0, -100]], 2000), ValueError, "not above 0 ohm-m"),
+    ("frequency beyond single precision",
+     lambda s, t: mrs.emfield([[0, 0, 0], [9, 0, 0], [0, 0, 0]], [[3, 3, 1]], [[0, 100]], 1e300),
+     ValueError, "beyond the single precision"),
+    ("binary record file", lambda s, t: mrs.read_synthetic_record(binary_file(t)), mrs.Error, "the file is not text"),
     ("invert without matrix", lambda s, t: mrs.invert(s / "syn.inp", t / "none.mrm"), FileNotFoundError,
      "Could not open file"),
     ("process a results file", lambda s, t: mrs.process(s / "syn.qov"), mrs.Error, "names no sounding file"),
@@ -62,6 +73,7 @@ CASES = [
 ]
 
 
+@pytest.mark.filterwarnings("ignore::UserWarning")  # the window's notices of a bad job
 @pytest.mark.parametrize("what,call,exception,message", CASES, ids=[c[0] for c in CASES])
 def test_bad_input_raises_with_the_message(survey, tmp_path, what, call, exception, message):
     with pytest.raises(exception) as raised:
