@@ -1,5 +1,7 @@
 // HYDRUS projects, the export of every print time into synthetic soundings (with its index
 // file ".bhm") and the inverted series read back through that index.
+#include <optional>
+
 #include "bindings.h"
 #include "mrs/hydconv/hydrus_export.h"
 #include "mrs/hydconv/hydrus_run.h"
@@ -89,7 +91,7 @@ times in its time unit. theta: (print times, nodes) water content; observation_t
 
     m.def("export_hydrus", [](const HydrusRun& run, const KernelMatrix& matrix,
                               const std::filesystem::path& index, double noise, std::uint32_t seed,
-                              const std::string& version, int threads) {
+                              const std::string& version, int threads, py::object progress) {
         hyd::ExportRequest request;
         request.indexPath = index.string();
         request.version = versionNamed(version);
@@ -98,10 +100,29 @@ times in its time unit. theta: (print times, nodes) water content; observation_t
         request.when = writingTimeNow();
         request.confirm = [] { return true; };
         request.threads = threads;
+        // Called one at a time (from the writing threads); an exception it raises is kept
+        // and raised when the export has ended.
+        std::optional<py::error_already_set> failed;
+        if (!progress.is_none()) {
+            request.progress = [&progress, &failed](int done, int total) {
+                py::gil_scoped_acquire gil;
+                if (failed) return;
+                try {
+                    progress(done, total);
+                } catch (py::error_already_set& e) {
+                    failed.emplace(std::move(e));
+                }
+            };
+        }
         hyd::ExportResult result;
         {
             py::gil_scoped_release release;
             result = hyd::exportToMrs(run, matrix, request);
+        }
+        if (failed) {
+            py::error_already_set e = std::move(*failed);
+            failed.reset();
+            throw e;
         }
         if (!result.outcome.ok()) raise(result.outcome);
         py::dict out;
@@ -112,8 +133,10 @@ times in its time unit. theta: (print times, nodes) water content; observation_t
         return out;
     }, py::arg("run"), py::arg("matrix"), py::arg("index"), py::arg("noise") = 0.0,
        py::arg("seed") = 0u, py::arg("version") = "6.6", py::arg("threads") = 0,
+       py::arg("progress") = py::none(),
        "HYD->Brv: every print time as a model and a synthetic sounding in the tree of the "
-       "index file F/name.bhm (an existing tree is replaced).");
+       "index file F/name.bhm (an existing tree is replaced). progress(done, total) after "
+       "each print time.");
 
     py::class_<hyd::ResultSeries>(m, "ResultSeries",
                                   "The inverted series of an export tree, read through its index.")

@@ -127,8 +127,11 @@ def test_hydrus_project_and_export_index(survey, tmp_path):
     assert run.surfer_text() == (cli / "HYDRUS_to_Surfer" / "HYDRUS_to_Surfer.dat").read_text()
     # The export tree and its index, as the command writes them (the sounding files carry
     # the time of writing on line 2).
-    out = mrs.export_hydrus(run, mrs.read_matrix(survey / "site.mrm"), tmp_path / "series.bhm", seed=3)
+    steps = []
+    out = mrs.export_hydrus(run, mrs.read_matrix(survey / "site.mrm"), tmp_path / "series.bhm", seed=3,
+                            progress=lambda done, total: steps.append((done, total)))
     assert out["print_times"] == len(run.print_times)
+    assert sorted(steps) == [(k, len(run.print_times)) for k in range(1, len(run.print_times) + 1)]
     assert same_bytes(tmp_path / "series.bhm", cli / "series.bhm")
     ours = sorted(p.relative_to(tmp_path / "series") for p in (tmp_path / "series").rglob("*") if p.is_file())
     theirs = sorted(p.relative_to(cli / "series") for p in (cli / "series").rglob("*") if p.is_file())
@@ -139,6 +142,12 @@ def test_hydrus_project_and_export_index(survey, tmp_path):
         if rel.suffix == ".inp":
             a, b = a[:1] + a[2:], b[:1] + b[2:]
         assert a == b, rel
+    # The series inverted by the command, read back through the index.
+    run_tool("invert-series", tmp_path / "series.bhm", survey / "site.mrm", cwd=tmp_path)
+    series = mrs.read_hydrus_results(tmp_path / "series.bhm", run)
+    np.testing.assert_array_equal(series.times, run.print_times)
+    for layers in series.layers:
+        assert np.all((layers[:, 2] >= 0) & (layers[:, 2] <= 1)) and np.all(np.diff(layers[:, 0]) > 0)
     # The layout of the newer inversion program (eleven header values on line 1).
     mrs.export_hydrus(run, mrs.read_matrix(survey / "site.mrm"), tmp_path / "v12.bhm", version="12")
     converter = next((tmp_path / "v12").rglob("*.mod"))
