@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -120,6 +121,36 @@ void assignArray(std::array<T, N>& target, const py::handle& values, const char*
         for (std::size_t i = 0; i < N; ++i) target[i] = static_cast<T>(a.data()[i]);
     }
 }
+
+// A Python callable called from the computing thread. The first exception it raises is kept
+// (and raised by the caller afterwards); later calls are skipped.
+class Callback {
+public:
+    explicit Callback(py::object fn) : fn_(std::move(fn)) {}
+    template <class... Args>
+    void operator()(Args... args) {
+        if (fn_.is_none()) return;
+        py::gil_scoped_acquire gil;
+        if (failed_) return;
+        try {
+            fn_(args...);
+        } catch (py::error_already_set& e) {
+            failed_.emplace(std::move(e));
+        }
+    }
+    // With the GIL held, after the computation.
+    void raiseIfFailed() {
+        if (failed_) {
+            py::error_already_set e = std::move(*failed_);
+            failed_.reset();
+            throw e;
+        }
+    }
+
+private:
+    py::object fn_;
+    std::optional<py::error_already_set> failed_;
+};
 
 // Registration of each part of the module.
 void bindJobAndMatrix(py::module_& m);

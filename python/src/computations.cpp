@@ -29,36 +29,6 @@
 namespace mrs::python {
 namespace {
 
-// A Python callable called from the computing thread. The first exception it raises is kept
-// (and raised by the caller afterwards); later calls are skipped.
-class Callback {
-public:
-    explicit Callback(py::object fn) : fn_(std::move(fn)) {}
-    template <class... Args>
-    void operator()(Args... args) {
-        if (fn_.is_none()) return;
-        py::gil_scoped_acquire gil;
-        if (failed_) return;
-        try {
-            fn_(args...);
-        } catch (py::error_already_set& e) {
-            failed_.emplace(std::move(e));
-        }
-    }
-    // With the GIL held, after the computation.
-    void raiseIfFailed() {
-        if (failed_) {
-            py::error_already_set e = std::move(*failed_);
-            failed_.reset();
-            throw e;
-        }
-    }
-
-private:
-    py::object fn_;
-    std::optional<py::error_already_set> failed_;
-};
-
 std::string pathOf(const py::handle& value) {
     return py::module_::import("os").attr("fspath")(value).cast<std::string>();
 }

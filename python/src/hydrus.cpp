@@ -1,7 +1,5 @@
 // HYDRUS projects, the export of every print time into synthetic soundings (with its index
 // file ".bhm") and the inverted series read back through that index.
-#include <optional>
-
 #include "bindings.h"
 #include "mrs/hydconv/hydrus_export.h"
 #include "mrs/hydconv/hydrus_run.h"
@@ -100,30 +98,15 @@ times in its time unit. theta: (print times, nodes) water content; observation_t
         request.when = writingTimeNow();
         request.confirm = [] { return true; };
         request.threads = threads;
-        // Called one at a time (from the writing threads); an exception it raises is kept
-        // and raised when the export has ended.
-        std::optional<py::error_already_set> failed;
-        if (!progress.is_none()) {
-            request.progress = [&progress, &failed](int done, int total) {
-                py::gil_scoped_acquire gil;
-                if (failed) return;
-                try {
-                    progress(done, total);
-                } catch (py::error_already_set& e) {
-                    failed.emplace(std::move(e));
-                }
-            };
-        }
+        // Called one at a time, from the writing threads.
+        Callback cb(std::move(progress));
+        request.progress = [&cb](int done, int total) { cb(done, total); };
         hyd::ExportResult result;
         {
             py::gil_scoped_release release;
             result = hyd::exportToMrs(run, matrix, request);
         }
-        if (failed) {
-            py::error_already_set e = std::move(*failed);
-            failed.reset();
-            throw e;
-        }
+        cb.raiseIfFailed();
         if (!result.outcome.ok()) raise(result.outcome);
         py::dict out;
         out["print_times"] = result.printTimes;
