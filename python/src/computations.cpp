@@ -332,6 +332,7 @@ Processed process(const py::object& soundingValue, const py::object& params, py:
 }
 
 struct Inverted {
+    inversion::RunParameters parameters;  // as the run resolved them
     inversion::RunReport report;
     ResultsFile results;
     std::string reportText;
@@ -370,6 +371,7 @@ Inverted invert(const py::object& soundingValue, const py::object& matrixValue, 
     if (!results) throw Error(inversion::resultsPath(base) + ": " + problem);
     out.results = std::move(*results);
     out.reportText = readText(inversion::reportPath(base));
+    out.parameters = p;
     return out;
 }
 
@@ -519,6 +521,7 @@ roughness, water norm; sounding: the processed Sounding.)")
         .def_property_readonly("base_path", [](const Inverted& r) { return r.report.basePath; })
         .def_readonly("results", &Inverted::results)
         .def_readonly("report", &Inverted::reportText)
+        .def_readonly("parameters", &Inverted::parameters, "the parameters as the run resolved them")
         .def_property_readonly("notes", [](const Inverted& r) { return r.report.notes; })
         .def_property_readonly("sounding", [](const Inverted& r) { return Processed{r.report.sounding, {}}; })
         .def_property_readonly("layers", [](const Inverted& r) {

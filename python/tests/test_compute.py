@@ -119,6 +119,7 @@ def test_invert_is_the_commands_inversion(data_copy, monkeypatch):
     half_unit = np.array([5e-4, 5e-7, 5e-4, 5e-7, 5e-7]) * (1 + 1e-9)
     assert np.all(np.abs(shown - run) <= half_unit)
     assert percents[-1] == 100
+    assert (r.parameters.window_ms, r.parameters.time_constant_ms) == (200, 15.0)  # the automatic values
     # The second aquifer (25-45 m, 30 %) stands out against the dry host below 60 m.
     layers = r.layers
     mid = (layers[:, 0] + layers[:, 1]) / 2
