@@ -73,6 +73,16 @@ inline std::map<std::string, std::string> treeFiles(const std::string& root) {
     return files;
 }
 
+// EVAPOR gives its initial condition as pressure head; this switches SELECTOR.IN to water
+// content (InitCond = t), as a user does before writing water contents into PROFILE.DAT.
+inline void useWaterContentInitialCondition(const std::string& project) {
+    std::string selector = read(project + "/Selector.in");
+    const std::string flags = " t     t      -1       f\r\n";
+    ASSERT_NE(selector.find(flags), std::string::npos);
+    selector.replace(selector.find(flags), flags.size(), " t     t      -1       t\r\n");
+    ASSERT_TRUE(writeFileAtomic(project + "/Selector.in", selector));
+}
+
 // Answers an "Error" window with OK and keeps its text.
 inline ModalScript::Step answerError(std::vector<std::string>* shown) {
     return [shown](QWidget* w) {

@@ -6,16 +6,6 @@
 namespace mrs::hyd::ui::test {
 namespace {
 
-// EVAPOR gives its initial condition as pressure head; this switches SELECTOR.IN to water
-// content (InitCond = t), as a user does before writing water contents into PROFILE.DAT.
-void useWaterContentInitialCondition(const std::string& project) {
-    std::string selector = read(project + "/Selector.in");
-    const std::string flags = " t     t      -1       f\r\n";
-    ASSERT_NE(selector.find(flags), std::string::npos);
-    selector.replace(selector.find(flags), flags.size(), " t     t      -1       t\r\n");
-    ASSERT_TRUE(writeFileAtomic(project + "/Selector.in", selector));
-}
-
 TEST_F(ConverterTest, HydToHydAsksBeforeFitInIsRewritten) {
     start("hyd_hyd");
     const std::string project = copyProject("evapor", folder->path());
