@@ -58,6 +58,16 @@ TEST(HydrusCommand, ToHydrusFromTheSimulation) {
     EXPECT_EQ(fit.substr(0, countLine), before.substr(0, countLine));
     // to-hydrus writes into the project only.
     EXPECT_FALSE(fs::exists(fs::path(project).parent_path() / "HYDRUS_to_Surfer"));
+
+    // A second rewrite leaves the first original in Fit.in.bak, and says so.
+    run = runMrs({"hydrus", "to-hydrus", project, "--from-model", fitPath, "--yes"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find(fitPath + ": rewritten (the original kept in " + fitPath +
+                           ".bak from an earlier rewrite)"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(*readWholeFile(fitPath), fit);
+    EXPECT_EQ(*readWholeFile(fitPath + ".bak"), before);
 }
 
 // Where HYDRUS_to_Surfer cannot be made beside the project, the commands that write it fail

@@ -320,6 +320,28 @@ TEST(FitSeriesFromHydrus, NearestObservationTimeOrTheCoarseModel) {
     EXPECT_DOUBLE_EQ(series.values[0][0], (0.11 + 0.12 + 0.13) / 3);
 }
 
+// A profile 2.3 m deep reaches the first two layers of the 8-layer model (to 0.5 and 1.25 m)
+// but not the third (to 4.22 m): a node in it gets no observation, neither 0 nor another
+// layer's value, and is counted as left out.
+TEST(FitSeriesFromHydrus, NodesInALayerTheProfileDoesNotReachAreLeftOut) {
+    HydrusRun run;
+    ASSERT_EQ(readNodInf(testing::nodInfText("m", {0, 1}, 24, 0.1, [](int j, int) { return 0.2 + 0.01 * j; }),
+                         run)
+                  .code,
+              0);
+    // Nodes 4 (0.3 m), 13 (1.2 m) and 16 (1.5 m).
+    ASSERT_EQ(readObsNode(testing::obsNodeText({4, 13, 16}, {0, 1}, [](int, int) { return 0.3; }), run).code, 0);
+    FitSeries series;
+    ASSERT_EQ(hydrusFitSeries(run, true, series).code, 0);
+    ASSERT_EQ(series.values.size(), 3u);
+    EXPECT_DOUBLE_EQ(series.values[0][1], 0.2 + 0.01 * 2);  // nodes 0 .. 4 average
+    EXPECT_TRUE(covered(series.values[1][0]));
+    EXPECT_FALSE(covered(series.values[2][0]));
+    EXPECT_FALSE(covered(series.values[2][1]));
+    EXPECT_EQ(series.observationCount(), 4);
+    EXPECT_EQ(series.leftOut(), 2);
+}
+
 // "Brv->HYD" on a project folder holding DRAINAGE's PROFILE.DAT (heat and solute) and
 // EVAPOR's Fit.in, both CRLF.
 class WriteBack : public ::testing::Test {

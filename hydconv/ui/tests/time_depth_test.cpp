@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "mrs/hydconvui/time_depth.h"
+#include "mrs/hydconv/result_series.h"
 
 namespace mrs::hyd::view {
 namespace {
@@ -53,6 +54,59 @@ TEST(TimeColumns, FieldStepAutomaticStepAndNoEditor) {
     c = timeColumns(daily, 4, false, 0.3);
     EXPECT_DOUBLE_EQ(c.step, 2.5);
     EXPECT_EQ(c.count, 4);
+}
+
+// A step kept from a project of hours (0.3) on one of 36320 minutes would make 121068
+// columns: raised so that there are at most kMaxTimeColumns, and the note says so.
+TEST(TimeColumns, TooSmallAStepIsRaisedToTheColumnBound) {
+    TimeColumns c = timeColumns({0, 100, 36320}, 50, true, 0.3);
+    EXPECT_TRUE(c.raised);
+    EXPECT_EQ(c.count, kMaxTimeColumns);
+    EXPECT_DOUBLE_EQ(c.step, 36320.0 / (kMaxTimeColumns - 1));
+    EXPECT_DOUBLE_EQ(c.askedStep, 0.3);
+    EXPECT_EQ(raisedStepNote(c), "Time step 0.3 raised to 36.36: at most 1000 time columns");
+    // One column fewer than the bound, or exactly the bound, is left as asked.
+    c = timeColumns({0, 999}, 50, true, 1.0);
+    EXPECT_FALSE(c.raised);
+    EXPECT_EQ(c.count, 1000);
+    EXPECT_EQ(raisedStepNote(c), "");
+}
+
+// The bisection gives interpolateSeries's values bit for bit: exact times, between them,
+// before the first and after the last.
+TEST(InterpolateIncreasing, SameValuesAsTheLinearScan) {
+    const std::vector<double> t = {0, 0.5, 2, 3.25, 7};
+    const std::vector<double> v = {0.31, 0.12, 0.4, 0.05, 0.2};
+    for (double x : {-1.0, 0.0, 0.1, 0.5, 1.9, 2.0, 3.0, 3.25, 6.99, 7.0, 9.5}) {
+        EXPECT_EQ(interpolateIncreasing(t, v, x), interpolateSeries(t, v, x)) << x;
+    }
+}
+
+// Cells tile the section: each runs from its time to the next column's and from its node
+// down to the next node, the deepest down by the spacing above it, whatever the spacing.
+TEST(ViewCells, TileTheSectionWithUnevenNodes) {
+    HydrusRun run;
+    run.unitFactor = 100;  // cm
+    run.nodeCount = 4;
+    run.nodeDepth = {0, -10, -35, -40};
+    run.printTimes = {0, 1, 2};
+    run.thetaByTime = {{0.1, 0.2, 0.3, 0.4}, {0.2, 0.3, 0.4, 0.1}, {0.3, 0.4, 0.1, 0.2}};
+    const TimeColumns columns = timeColumns(run.printTimes, run.nodeCount, true, 0.75);
+    ASSERT_EQ(columns.count, 4);
+    const std::vector<Cell> cells = viewCells(ViewKind::Hydrus, run, ResultSeries{}, Comparison{}, columns);
+    ASSERT_EQ(cells.size(), 16u);
+    const double bottoms[] = {-0.10, -0.35, -0.40, -0.45};
+    for (int j = 0; j < 4; ++j) {
+        for (int c = 0; c < 4; ++c) {
+            const Cell& cell = cells[static_cast<std::size_t>(4 * j + c)];
+            EXPECT_DOUBLE_EQ(cell.time, 0.75 * c);
+            EXPECT_DOUBLE_EQ(cell.timeEnd, 0.75 * (c + 1));
+            EXPECT_DOUBLE_EQ(cell.depthM, run.nodeDepth[static_cast<std::size_t>(j)] / 100);
+            EXPECT_DOUBLE_EQ(cell.depthBottomM, bottoms[j]);
+        }
+    }
+    // Node 2 at 0.75 d: between 0.3 and 0.4.
+    EXPECT_DOUBLE_EQ(cells[9].value, 0.3 + 0.1 * 0.75);
 }
 
 TEST(CheckRanges, MessagesInTheirOrder) {
