@@ -1,0 +1,1 @@
+mrs_add_bench(hydconv_views_bench SOURCES hydconv_views_bench.cpp LIBS mrshydconvui)
