@@ -354,6 +354,50 @@ TEST_F(KernelRun, FailuresGiveTheRunMessages) {
     EXPECT_EQ(r.message, "Could not write matrix file on the disk");  // the matrix is attempted last
 }
 
+// A stop request, from the field tables or from the integration: the run ends without its
+// files and without a run message, after no more than the depths under way.
+TEST_F(KernelRun, StopRequestEndsTheRunWithoutFiles) {
+    struct StopAt final : RunProgress {
+        std::atomic<bool>* stop;
+        int layerAdvances = 0;
+        int stopAtLayer;
+        void setFieldMaximum(int) override {}
+        void advanceField() override {}
+        void setLayerMaximum(int) override {}
+        void advanceLayer() override {
+            if (++layerAdvances == stopAtLayer) *stop = true;
+        }
+    };
+    const KernelInputs in = exampleInputs(2);
+    for (int threads : {1, 4}) {
+        for (bool inIntegration : {false, true}) {
+            SCOPED_TRACE(std::to_string(threads) + (inIntegration ? " integration" : " fields"));
+            std::atomic<bool> stop{false};
+            std::atomic<long> calls{0};
+            FieldFunction field = stubField(&calls);
+            FieldFunction stopping = [&](float* block, char* path, int length) {
+                if (!inIntegration && calls == 40) stop = true;
+                field(block, path, length);
+            };
+            StopAt progress;
+            progress.stop = &stop;
+            progress.stopAtLayer = inIntegration ? 3 : -1;
+            ComputeOptions options{stopping, &progress, threads, "."};
+            options.stop = &stop;
+            const ComputeResult r = ComputeKernel(path("stopped.mrm"), in, options);
+            EXPECT_FALSE(r.ok);
+            EXPECT_TRUE(r.stopped);
+            EXPECT_EQ(r.message, "");
+            EXPECT_FALSE(fs::exists(path("stopped.mrm")));
+            if (inIntegration) {
+                EXPECT_LE(progress.layerAdvances, 3 + threads) << "no depth begun after the request";
+            } else {
+                EXPECT_EQ(progress.layerAdvances, 0) << "no integration after a stop in the fields";
+            }
+        }
+    }
+}
+
 // Without a frequency shift the tipping has no quadrature part: with a field whose phase is
 // zero everywhere, the kernel is real.
 TEST_F(KernelRun, NoShiftAndRealFieldGiveARealKernel) {

@@ -76,6 +76,10 @@ bool forEachDepth(int count, int threads, Work&& work, Done&& onDone) {
     return !failed;
 }
 
+bool stopRequested(const ComputeOptions& options) {
+    return options.stop && options.stop->load(std::memory_order_relaxed);
+}
+
 int resolveThreads(int threads) {
     if (threads > 0) return threads;
     unsigned hw = std::thread::hardware_concurrency();
@@ -117,10 +121,12 @@ ComputeResult computeAccurateMatrix(const KernelInputs& in, const ComputeOptions
     bool ok = forEachDepth(
         depths.count, threads,
         [&](int d) {
+            if (stopRequested(options)) return false;
             AccurateDepthField field;
             if (!accurateDepthField(in, depths.z[static_cast<std::size_t>(d)], options.accurateSettings, field)) {
                 return false;
             }
+            if (stopRequested(options)) return false;
             byDepth[static_cast<std::size_t>(d)] = accurateDepthKernel(in, field, q, dw, options.accurateSettings);
             return true;
         },
@@ -132,7 +138,11 @@ ComputeResult computeAccurateMatrix(const KernelInputs& in, const ComputeOptions
         });
     result.integrationSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!ok) {
-        result.message = kBadGeometryMessage;
+        if (stopRequested(options)) {
+            result.stopped = true;
+        } else {
+            result.message = kBadGeometryMessage;
+        }
         return result;
     }
     describeMatrix(in, depths, q, matrix);
@@ -189,6 +199,7 @@ ComputeResult computeKernelMatrix(const KernelInputs& in, const ComputeOptions& 
     bool fieldsOk = forEachDepth(
         nDepths, threads,
         [&](int d) {
+            if (stopRequested(options)) return false;
             std::size_t u = static_cast<std::size_t>(d);
             double z = depths.z[static_cast<std::size_t>(computedDepths[u])];
             return computeDepthFields(setup, z, options.field, tables[u], &calls[u]);
@@ -200,16 +211,21 @@ ComputeResult computeKernelMatrix(const KernelInputs& in, const ComputeOptions& 
     result.fieldSeconds = seconds(fieldStart);
     const Clock::time_point integrationStart = Clock::now();
     if (!fieldsOk) {
-        result.message = kBadGeometryMessage;
+        if (stopRequested(options)) {
+            result.stopped = true;
+        } else {
+            result.message = kBadGeometryMessage;
+        }
         return result;
     }
 
     // Integration of every computed depth at the computed pulse moments, then the pulse
     // moments in between by quadratic interpolation.
     std::vector<std::array<Complex, kGridNodes>> byDepth(static_cast<std::size_t>(nDepths));
-    forEachDepth(
+    const bool integrated = forEachDepth(
         nDepths, threads,
         [&](int d) {
+            if (stopRequested(options)) return false;
             std::size_t u = static_cast<std::size_t>(d);
             std::vector<Complex> computed = integrateDepth(integration, tables[u]);
             byDepth[u] = interpolateComputed(q, integration.computedPulses, computed);
@@ -221,6 +237,10 @@ ComputeResult computeKernelMatrix(const KernelInputs& in, const ComputeOptions& 
         });
 
     result.integrationSeconds = seconds(integrationStart);
+    if (!integrated) {
+        result.stopped = true;
+        return result;
+    }
 
     describeMatrix(in, depths, q, matrix);
 
@@ -242,12 +262,8 @@ ComputeResult computeKernelMatrix(const KernelInputs& in, const ComputeOptions& 
     return result;
 }
 
-ComputeResult ComputeKernel(const std::string& matrixName, const KernelInputs& inputs,
-                            const ComputeOptions& options) {
-    KernelMatrix matrix;
-    std::array<std::complex<double>, kGridNodes> single{};
-    ComputeResult result = computeKernelMatrix(inputs, options, matrix, &single);
-    if (!result.ok) return result;
+void writeKernelFiles(const std::string& matrixName, const KernelInputs& inputs, const KernelMatrix& matrix,
+                      const std::array<std::complex<double>, kGridNodes>& single, ComputeResult& result) {
     if (depthGrid(inputs.signedMaxDepthM).count == 1) {
         std::string message, detail;
         if (!WriteSignalFile(matrixName, matrix.pulseMomentsAms, single, &message, &detail)) {
@@ -262,6 +278,14 @@ ComputeResult ComputeKernel(const std::string& matrixName, const KernelInputs& i
         result.message = message;
         result.detail = detail;
     }
+}
+
+ComputeResult ComputeKernel(const std::string& matrixName, const KernelInputs& inputs,
+                            const ComputeOptions& options) {
+    KernelMatrix matrix;
+    std::array<std::complex<double>, kGridNodes> single{};
+    ComputeResult result = computeKernelMatrix(inputs, options, matrix, &single);
+    if (result.ok) writeKernelFiles(matrixName, inputs, matrix, single, result);
     return result;
 }
 

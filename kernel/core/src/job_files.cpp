@@ -1,7 +1,10 @@
 #include "mrs/kernel/job_files.h"
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
+#include "mrs/file_io.h"
 #include "mrs/paths.h"
 
 namespace mrs::kernel {
@@ -61,6 +64,31 @@ JobFileStep writeRunParameters(KernelJob& job, const std::string& matrixPath,
     }
     if (parameterPath) *parameterPath = *name;
     return writeJobAndDefault(job, *name);
+}
+
+KeptRunParameters keepRunParameters(const std::string& matrixPath) {
+    KeptRunParameters kept;
+    kept.parameterPath = replaceLastThree(matrixPath, "qmc").value_or("");
+    if (!kept.parameterPath.empty()) kept.parameterText = readWholeFile(kept.parameterPath);
+    kept.defaultText = readWholeFile(defaultParameterFilePath());
+    return kept;
+}
+
+JobFileStep restoreRunParameters(const KeptRunParameters& kept) {
+    JobFileStep step;
+    const auto restore = [&step](const std::string& path, const std::optional<std::string>& text) {
+        if (path.empty()) return;
+        std::string error;
+        std::error_code removed;
+        if (text) {
+            if (!writeFileAtomic(path, *text, &error) && step.ok()) step.message = error;
+        } else if (!std::filesystem::remove(path, removed) && removed && step.ok()) {
+            step.message = path + ": " + removed.message();
+        }
+    };
+    restore(kept.parameterPath, kept.parameterText);
+    restore(defaultParameterFilePath(), kept.defaultText);
+    return step;
 }
 
 }  // namespace mrs::kernel

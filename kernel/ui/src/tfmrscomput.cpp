@@ -456,6 +456,9 @@ void TFMRSComput::BRunClick() {
     for (std::size_t i = 0; i < 3; ++i) drawn = drawn || outline_.east[i] != 0.0 || outline_.north[i] != 0.0;
     if (drawn) drawLoops();
 
+    // A stopped run puts back the parameter files it rewrote.
+    const KeptRunParameters kept = keepRunParameters(matrixName_);
+    const std::string keptParameterPath = job_.parameterFilePath;
     JobFileStep written = writeRunParameters(job_, matrixName_);
     if (!written.ok()) {
         showFailure(written.message);
@@ -472,7 +475,10 @@ void TFMRSComput::BRunClick() {
         showFailure(run.message(), run.detail());
         close();
     } else if (run.outcome() == RunOutcome::StopRequested) {
+        job_.parameterFilePath = keptParameterPath;
+        const JobFileStep restored = restoreRunParameters(kept);
         showFailure(kStoppedByUserMessage);
+        if (!restored.ok()) showFailure(restored.message);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -104,26 +105,76 @@ void TFRunComputing::FormCreateTimer() {
     QTimer::singleShot(100, this, &TFRunComputing::RunStepTimer);
 }
 
-// The run step: the job as the default file keeps it (the text this run wrote there), computed
-// here on the window's thread.
+TFRunComputing::~TFRunComputing() {
+    if (worker_.joinable()) {
+        stop_ = true;
+        worker_.join();
+    }
+}
+
+// The run step: the job as the default file keeps it (the text this run wrote there),
+// computed on a thread of its own; computationEnded follows on the window's thread.
 void TFRunComputing::RunStepTimer() {
     KernelJob job = initialJob();
     ParameterFileResult read = ParseParameters(job, jobText_, ParameterMode::Default, defaultParameterFilePath());
     if (!read.ok()) {
         outcome_ = RunOutcome::Failed;
         message_ = read.message;
+        ended_ = true;
+        accept();
+        return;
+    }
+    inputs_ = kernelInputsFromJob(job);
+    ComputeOptions options = options_;
+    options.stop = &stop_;
+    computing_ = true;
+    worker_ = std::thread([this, options] {
+        computed_ = computeKernelMatrix(inputs_, options, matrix_, &singleDepth_);
+        QMetaObject::invokeMethod(this, &TFRunComputing::computationEnded, Qt::QueuedConnection);
+    });
+}
+
+void TFRunComputing::computationEnded() {
+    worker_.join();
+    computing_ = false;
+    if (stop_) {
+        // Stopped, or a Break came as the computation ended: nothing is written either way.
+        outcome_ = RunOutcome::StopRequested;
     } else {
-        ComputeResult result = ComputeKernel(matrixName_, kernelInputsFromJob(job), options_);
-        if (!result.ok) {
+        if (computed_.ok) writeKernelFiles(matrixName_, inputs_, matrix_, singleDepth_, computed_);
+        if (!computed_.ok) {
             outcome_ = RunOutcome::Failed;
-            message_ = result.message;
-            detail_ = result.detail;
+            message_ = computed_.message;
+            detail_ = computed_.detail;
         }
     }
+    ended_ = true;
     accept();
 }
 
-void TFRunComputing::BBreakClick() { outcome_ = RunOutcome::StopRequested; }
+void TFRunComputing::BBreakClick() {
+    outcome_ = RunOutcome::StopRequested;
+    stop_ = true;
+}
+
+// Escape and the close box stop the run as "Break" does (also before the computation has
+// begun); the window closes when it has ended.
+void TFRunComputing::reject() {
+    if (!ended_) {
+        BBreakClick();
+        return;
+    }
+    QDialog::reject();
+}
+
+void TFRunComputing::closeEvent(QCloseEvent* event) {
+    if (!ended_) {
+        BBreakClick();
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
 
 // A bar of maximum 0 (one depth only) shows empty before and full after its one advance;
 // advances beyond the maximum leave it full.
@@ -131,29 +182,36 @@ void TFRunComputing::showBar(QProgressBar* bar, int maximum, int advances) {
     const int shownMaximum = std::max(1, maximum);
     bar->setRange(0, shownMaximum);
     bar->setValue(maximum == 0 ? std::min(advances, 1) : std::min(advances, maximum));
-    bar->repaint();
 }
 
 void TFRunComputing::setFieldMaximum(int maximum) {
-    fieldMaximum_ = std::max(0, maximum);
-    fieldAdvances_ = 0;
-    showBar(PBField, fieldMaximum_, fieldAdvances_);
+    QMetaObject::invokeMethod(this, [this, maximum] {
+        fieldMaximum_ = std::max(0, maximum);
+        fieldAdvances_ = 0;
+        showBar(PBField, fieldMaximum_, fieldAdvances_);
+    }, Qt::QueuedConnection);
 }
 
 void TFRunComputing::advanceField() {
-    ++fieldAdvances_;
-    showBar(PBField, fieldMaximum_, fieldAdvances_);
+    QMetaObject::invokeMethod(this, [this] {
+        ++fieldAdvances_;
+        showBar(PBField, fieldMaximum_, fieldAdvances_);
+    }, Qt::QueuedConnection);
 }
 
 void TFRunComputing::setLayerMaximum(int maximum) {
-    layerMaximum_ = std::max(0, maximum);
-    layerAdvances_ = 0;
-    showBar(PBLayer, layerMaximum_, layerAdvances_);
+    QMetaObject::invokeMethod(this, [this, maximum] {
+        layerMaximum_ = std::max(0, maximum);
+        layerAdvances_ = 0;
+        showBar(PBLayer, layerMaximum_, layerAdvances_);
+    }, Qt::QueuedConnection);
 }
 
 void TFRunComputing::advanceLayer() {
-    ++layerAdvances_;
-    showBar(PBLayer, layerMaximum_, layerAdvances_);
+    QMetaObject::invokeMethod(this, [this] {
+        ++layerAdvances_;
+        showBar(PBLayer, layerMaximum_, layerAdvances_);
+    }, Qt::QueuedConnection);
 }
 
 }  // namespace mrs::kernel::ui

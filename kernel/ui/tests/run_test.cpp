@@ -2,6 +2,7 @@
 // failures a run can end with.
 #include <QCheckBox>
 #include <QProgressBar>
+#include <QSettings>
 
 #include "main_window_fixture.h"
 #include "mrs/kernel/field_library.h"
@@ -16,27 +17,28 @@ struct RunSeen {
     int fieldAdvances = -1;
     int layerMaximum = -1;
     int layerAdvances = -1;
-    int fieldBarAtFirstCall = -1;
+    int fieldBar = -1;
     QString caption;
 };
 
 class RunTest : public MainWindowTest {
 protected:
-    // Records what the run window showed: the bars as they stand when it closes.
-    void watchRun(RunSeen& seen, std::function<void(TFRunComputing&)> atFirstCall = {}) {
-        field.state->onCall = [&seen, atFirstCall](long n) {
-            if (n != 0) return;
-            auto* run = qobject_cast<TFRunComputing*>(QApplication::activeModalWidget());
-            ASSERT_NE(run, nullptr) << "the computation runs while its window is up";
+    // The step of the run window: records what it showed, the bars as they stand when it
+    // closes. atFirstDepth, when given, runs once the computation has begun its first depth.
+    static ModalScript::Step watchRun(RunSeen& seen, std::function<void(TFRunComputing&)> atFirstDepth = {}) {
+        return [&seen, atFirstDepth](QWidget* w) {
+            auto* run = static_cast<TFRunComputing*>(w);
+            if (atFirstDepth && run->fieldAdvances() < 1) return false;
             seen.caption = run->windowTitle();
-            seen.fieldBarAtFirstCall = run->PBField->value();
             QObject::connect(run, &QDialog::finished, run, [&seen, run] {
                 seen.fieldMaximum = run->fieldMaximum();
                 seen.fieldAdvances = run->fieldAdvances();
                 seen.layerMaximum = run->layerMaximum();
                 seen.layerAdvances = run->layerAdvances();
+                seen.fieldBar = run->PBField->value();
             });
-            if (atFirstCall) atFirstCall(*run);
+            if (atFirstDepth) atFirstDepth(*run);
+            return true;
         };
     }
 
@@ -52,10 +54,9 @@ TEST_F(RunTest, SingleDepthRunWritesMatrixSignalAndParameterFiles) {
     start("run_single", &j);
     ASSERT_TRUE(window->singleDepthMode());
     RunSeen seen;
-    watchRun(seen);
     std::string opened;
     ModalScript s;
-    s.then("FileDialog", chooseFile(folder->file("site.mrm"), &opened));
+    s.then("FileDialog", chooseFile(folder->file("site.mrm"), &opened)).then("TFRunComputing", watchRun(seen));
     QTest::mouseClick(window->BRun, Qt::LeftButton);
     ASSERT_TRUE(s.done());
     EXPECT_EQ(window->ECompFile->text().toStdString(), folder->file("site.mrm"));
@@ -109,12 +110,11 @@ TEST_F(RunTest, FullRunAdvancesEachBar51TimesAgainst50) {
     const KernelJob j = exampleJob();
     start("run_full", &j);
     RunSeen seen;
-    watchRun(seen);
     ModalScript s;
-    s.then("FileDialog", chooseFile(folder->file("full.mrm")));
+    s.then("FileDialog", chooseFile(folder->file("full.mrm"))).then("TFRunComputing", watchRun(seen));
     QTest::mouseClick(window->BRun, Qt::LeftButton);
     ASSERT_TRUE(s.done());
-    EXPECT_EQ(seen.fieldBarAtFirstCall, 1) << "advanced before the first depth's tables";
+    EXPECT_EQ(seen.fieldBar, 50) << "the bar ends full";
     EXPECT_EQ(seen.fieldMaximum, 50);
     EXPECT_EQ(seen.fieldAdvances, 51);
     EXPECT_EQ(seen.layerMaximum, 50);
@@ -122,17 +122,95 @@ TEST_F(RunTest, FullRunAdvancesEachBar51TimesAgainst50) {
     EXPECT_TRUE(fileExists(folder->file("full.mrm")));
 }
 
-TEST_F(RunTest, BreakIsReportedWhenTheWindowCloses) {
+// Break stops the computation and the run leaves every file as it found it: the matrix of
+// an earlier run, its parameter file and the default file, byte for byte. Here the Break
+// comes before the first depth; below, in the middle of an accurate run.
+TEST_F(RunTest, BreakStopsTheRunAndLeavesThePreviousFiles) {
     const KernelJob j = singleDepthJob();
     start("run_break", &j);
-    RunSeen seen;
-    watchRun(seen, [](TFRunComputing& run) { QTest::mouseClick(run.BBreak, Qt::LeftButton); });
+    ASSERT_TRUE(writeFileAtomic(folder->file("stop.mrm"), "earlier matrix\n"));
+    ASSERT_TRUE(writeFileAtomic(folder->file("stop.qmc"), "earlier job\n"));
+    const std::string before = defaultFile();
     ModalScript s;
-    s.then("FileDialog", chooseFile(folder->file("stop.mrm"))).error(kStoppedByUserMessage);
+    s.then("FileDialog", chooseFile(folder->file("stop.mrm")))
+        .click("TFWarning", "BOverwrite")
+        .click("TFRunComputing", "BBreak")
+        .error(kStoppedByUserMessage);
     QTest::mouseClick(window->BRun, Qt::LeftButton);
     EXPECT_TRUE(s.done());
-    // The computation itself does not look at the request: it ran to its end.
-    EXPECT_TRUE(fileExists(folder->file("stop.mrm")));
+    EXPECT_TRUE(s.failures().empty()) << s.failures().front();
+    EXPECT_EQ(folder->read("stop.mrm"), "earlier matrix\n");
+    EXPECT_EQ(folder->read("stop.qmc"), "earlier job\n");
+    EXPECT_EQ(defaultFile(), before);
+    EXPECT_FALSE(fileExists(folder->file("stop.dat")));
+    EXPECT_EQ(field.state->calls, 0);
+    EXPECT_TRUE(window->isVisible());
+
+    // A parameter file the stopped run made is removed again; Escape stops as Break does.
+    ModalScript escape;
+    escape.then("FileDialog", chooseFile(folder->file("new.mrm")))
+        .then("TFRunComputing", [](QWidget* w) {
+            QTest::keyClick(w, Qt::Key_Escape);
+            return true;
+        })
+        .error(kStoppedByUserMessage);
+    QTest::mouseClick(window->BRun, Qt::LeftButton);
+    EXPECT_TRUE(escape.done());
+    EXPECT_TRUE(escape.failures().empty()) << escape.failures().front();
+    EXPECT_FALSE(fileExists(folder->file("new.qmc")));
+    EXPECT_FALSE(fileExists(folder->file("new.mrm")));
+    EXPECT_EQ(defaultFile(), before);
+
+    // The next run is not stopped and writes its files.
+    ModalScript again;
+    again.then("FileDialog", chooseFile(folder->file("new.mrm")));
+    QTest::mouseClick(window->BRun, Qt::LeftButton);
+    EXPECT_TRUE(again.done());
+    EXPECT_TRUE(fileExists(folder->file("new.mrm")));
+    EXPECT_EQ(line(defaultFile(), 0), folder->file("new.qmc"));
+}
+
+// A Break during an accurate run of a square (seconds of computation): no depth is begun
+// after it, and the previous matrix and job files stay byte for byte.
+TEST_F(RunTest, BreakDuringAnAccurateSquareLeavesThePreviousFiles) {
+    struct Unchecked {  // the box is a setting of the program: off again for the other tests
+        ~Unchecked() { QSettings().setValue(QStringLiteral("kernel/accurate"), false); }
+    } unchecked;
+    KernelJob j = exampleJob();
+    j.transmitter[LoopSpec::Type] = 2;
+    start("run_break_accurate", &j);
+    ModalScript first;
+    first.then("FileDialog", chooseFile(folder->file("sq.mrm")));
+    QTest::mouseClick(window->BRun, Qt::LeftButton);
+    ASSERT_TRUE(first.done());
+    const std::string matrix = folder->read("sq.mrm");
+    const std::string job = folder->read("sq.qmc");
+    const std::string defaults = defaultFile();
+    ASSERT_GT(matrix.size(), 10000u);
+
+    typeInto(window->ELarmFreq, "2100");
+    window->CBAccurate->click();
+    ASSERT_TRUE(window->CBAccurate->isChecked());
+    RunSeen seen;
+    int advancesAtBreak = -1;
+    ModalScript s;
+    s.then("FileDialog", chooseFile(folder->file("sq.mrm")))
+        .click("TFWarning", "BOverwrite")
+        .then("TFRunComputing", watchRun(seen, [&advancesAtBreak](TFRunComputing& run) {
+                  EXPECT_TRUE(run.computing());
+                  advancesAtBreak = run.fieldAdvances();
+                  QTest::mouseClick(run.BBreak, Qt::LeftButton);
+              }))
+        .error(kStoppedByUserMessage);
+    QTest::mouseClick(window->BRun, Qt::LeftButton);
+    ASSERT_TRUE(s.done());
+    EXPECT_TRUE(s.failures().empty()) << s.failures().front();
+    EXPECT_EQ(seen.fieldMaximum, 100) << "every depth of the accurate kernel";
+    EXPECT_GE(advancesAtBreak, 1);
+    EXPECT_LE(seen.fieldAdvances - advancesAtBreak, 2) << "stopped after the depth under way";
+    EXPECT_EQ(folder->read("sq.mrm"), matrix);
+    EXPECT_EQ(folder->read("sq.qmc"), job);
+    EXPECT_EQ(defaultFile(), defaults);
     EXPECT_TRUE(window->isVisible());
 }
 

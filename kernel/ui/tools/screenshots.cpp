@@ -2,9 +2,11 @@
 // dialog with a figure-eight, the frequency-shift dialog with a drawn table and the run
 // window in the middle of a run, once at a 9 pt application font (NAME.png) and once at the
 // 11 pt most desktops use (NAME_11pt.png). Usage: mrskernel_screens OUTPUT_FOLDER [small]
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include <QApplication>
 #include <QComboBox>
@@ -79,19 +81,21 @@ bool takeWindows(const std::string& out, double pointSize, const std::string& su
         ok = mrs::ui::testing::saveScreenshot(&shift, out + "/mrskernel_frequency_shift" + suffix + ".png") && ok;
     }
 
-    // The run window in the middle of a full run (51 depths).
+    // The run window in the middle of a full run (51 depths). The computation runs on a
+    // thread of its own; the stand-in field is slowed down so that the window is seen half-way.
     {
         bool grabbed = false;
-        field.state->onCall = [&](long n) {
-            auto* run = qobject_cast<TFRunComputing*>(QApplication::activeModalWidget());
-            if (grabbed || !run || run->fieldAdvances() < 30) return;
-            grabbed = true;
-            ok = mrs::ui::testing::saveScreenshot(run, out + "/mrskernel_run" + suffix + ".png") && ok;
-            (void)n;
-        };
+        field.state->onCall = [](long) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
         ModalScript run;
-        run.then("FileDialog", chooseFile(folder.file("site.mrm")));
+        run.then("FileDialog", chooseFile(folder.file("site.mrm"))).then("TFRunComputing", [&](QWidget* w) {
+            auto* r = static_cast<TFRunComputing*>(w);
+            if (r->fieldAdvances() < 30) return false;
+            grabbed = true;
+            ok = mrs::ui::testing::saveScreenshot(r, out + "/mrskernel_run" + suffix + ".png") && ok;
+            return true;
+        });
         QTest::mouseClick(window.BRun, Qt::LeftButton);
+        field.state->onCall = nullptr;
         ok = grabbed && ok;
     }
     return ok;

@@ -8,6 +8,7 @@
 // number of threads.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "mrs/kernel_matrix.h"
@@ -35,12 +36,16 @@ struct ComputeOptions {
     std::string startFolder = "."; // folder of the library's table-file path
     bool accurate = false;         // the accurate kernel (accurate_kernel.h) in place of the standard one
     AccurateSettings accurateSettings{};
+    // Set from another thread to stop the computation: no further depth is begun, the depths
+    // under way end, and the result comes back with stopped set.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 struct ComputeResult {
     bool ok = false;
     std::string message;  // the run message on failure
     std::string detail;   // the reason behind a file failure (path and system message)
+    bool stopped = false; // the stop request ended the computation (ok is false, no message)
     long fieldCalls = 0;
     double fieldSeconds = 0.0;        // wall time of the field tables
     double integrationSeconds = 0.0;  // wall time of the integration and interpolation
@@ -53,8 +58,13 @@ ComputeResult computeKernelMatrix(const KernelInputs& inputs, const ComputeOptio
                                   KernelMatrix& matrix,
                                   std::array<std::complex<double>, kGridNodes>* singleDepth = nullptr);
 
-// Computes the matrix and writes the files: the signal file first in single-depth mode,
-// then the matrix (names from matrixName by its last three characters).
+// Writes the files of a computed matrix: the signal file first in single-depth mode (from
+// singleDepth), then the matrix (names from matrixName by its last three characters). A file
+// that cannot be written sets result.ok to false with its run message and detail.
+void writeKernelFiles(const std::string& matrixName, const KernelInputs& inputs, const KernelMatrix& matrix,
+                      const std::array<std::complex<double>, kGridNodes>& singleDepth, ComputeResult& result);
+
+// Computes the matrix and writes the files (writeKernelFiles).
 ComputeResult ComputeKernel(const std::string& matrixName, const KernelInputs& inputs,
                             const ComputeOptions& options);
 

@@ -6,6 +6,7 @@
 // was not written and a run never starts from a default file that was not updated.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "mrs/kernel/kernel_job.h"
@@ -43,5 +44,16 @@ JobFileStep loadJobFrom(KernelJob& job, const std::string& path);
 // *parameterPath, when given, receives the parameter file's name.
 JobFileStep writeRunParameters(KernelJob& job, const std::string& matrixPath,
                                std::string* parameterPath = nullptr);
+
+// The two files a Run rewrites before it computes (the parameter file beside the matrix and
+// the default file), as they were before: a run that is stopped puts them back, so that it
+// leaves them as it found them. A file that was not there is removed again.
+struct KeptRunParameters {
+    std::string parameterPath;
+    std::optional<std::string> parameterText;
+    std::optional<std::string> defaultText;
+};
+KeptRunParameters keepRunParameters(const std::string& matrixPath);
+JobFileStep restoreRunParameters(const KeptRunParameters& kept);
 
 }  // namespace mrs::kernel

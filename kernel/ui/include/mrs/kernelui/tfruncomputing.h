@@ -1,11 +1,17 @@
 // TFRunComputing: the run window ("Computing running"). Shortly after it is shown it
-// re-reads the default parameter file and runs ComputeKernel on this (the window's) thread;
-// its two bars follow the field tables and the integration, repainted from the progress
-// calls since no event is handled meanwhile. "Break" records a stop request, reported
-// after the window closes.
+// parses the job its run wrote and computes the kernel on a thread of its own, so that the
+// window repaints and answers while the computation runs; its two bars follow the field
+// tables and the integration. "Break" (also Escape or the close box) stops the computation
+// after the depths under way, and nothing is written; the request is reported after the
+// window closes. A computation that ends unstopped writes its files here, on the window's
+// thread, so that a Break can never leave half of them.
 #pragma once
 
+#include <array>
+#include <atomic>
+#include <complex>
 #include <string>
+#include <thread>
 
 #include <QDialog>
 
@@ -27,12 +33,15 @@ public:
     // so that another program writing the file in between cannot change the job.
     TFRunComputing(std::string matrixName, ComputeOptions options, std::string jobText,
                    QWidget* mainWindow);
+    ~TFRunComputing() override;
 
     void BBreakClick();
 
     RunOutcome outcome() const { return outcome_; }
     const std::string& message() const { return message_; }
     const std::string& detail() const { return detail_; }
+    // True while the computation runs on its thread.
+    bool computing() const { return computing_; }
 
     // The bars' maxima and advances as the computation set them.
     int fieldMaximum() const { return fieldMaximum_; }
@@ -40,7 +49,7 @@ public:
     int layerMaximum() const { return layerMaximum_; }
     int layerAdvances() const { return layerAdvances_; }
 
-    // RunProgress
+    // RunProgress: called on the computation's thread, shown on the window's.
     void setFieldMaximum(int maximum) override;
     void advanceField() override;
     void setLayerMaximum(int maximum) override;
@@ -53,12 +62,16 @@ public:
     QTableWidget* SGData = nullptr;
     QPushButton* BBreak = nullptr;
 
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreateTimer();
     void RunStepTimer();
+    void computationEnded();
     static void showBar(QProgressBar* bar, int maximum, int advances);
 
     std::string matrixName_;
@@ -73,6 +86,15 @@ private:
     int layerMaximum_ = 0;
     int layerAdvances_ = 0;
     bool started_ = false;
+    bool computing_ = false;
+    bool ended_ = false;  // the run is over: the window may close
+    std::atomic<bool> stop_{false};
+    std::thread worker_;
+    // Owned by the computation's thread while it runs, read here once it has ended.
+    KernelInputs inputs_;
+    KernelMatrix matrix_;
+    std::array<std::complex<double>, kGridNodes> singleDepth_{};
+    ComputeResult computed_;
 };
 
 }  // namespace mrs::kernel::ui
