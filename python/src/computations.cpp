@@ -375,12 +375,28 @@ Inverted invert(const py::object& soundingValue, const py::object& matrixValue, 
     return out;
 }
 
-// Per-record values of a processed sounding, over the records in use or all of them.
+// Every record read, in reading order (the sounding keeps those in use first).
+std::vector<const inversion::RecordFit*> readingOrder(const inversion::Sounding& s) {
+    std::vector<const inversion::RecordFit*> order;
+    for (const inversion::RecordFit& r : s.records) order.push_back(&r);
+    std::sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
+        return a->readIndex < b->readIndex;
+    });
+    return order;
+}
+
+// Per-record values of a processed sounding: over the records in use (ascending q1) or over
+// every record read, in reading order.
 template <class F>
 py::array_t<double> recordColumn(const inversion::Sounding& s, bool all, F value) {
-    const std::size_t n = all ? s.records.size() : static_cast<std::size_t>(s.count);
+    std::vector<const inversion::RecordFit*> order;
+    if (all) {
+        order = readingOrder(s);
+    } else {
+        for (int k = 0; k < s.count; ++k) order.push_back(&s.records[static_cast<std::size_t>(k)]);
+    }
     std::vector<double> v;
-    for (std::size_t k = 0; k < n; ++k) v.push_back(value(s.records[k]));
+    for (const inversion::RecordFit* r : order) v.push_back(value(*r));
     return copyOf(v.data(), {static_cast<py::ssize_t>(v.size())});
 }
 
@@ -391,7 +407,8 @@ void bindSounding(py::module_& m) {
 
 Arrays over the records in use: q1, q2 (A-ms), e0 (nV), t2star (ms), frequency (Hz), phase
 (deg), fid2_e0 (nV), noise (nV); fitted_curves and signals: (records, W) FID1 fit and
-processed FID1. all_records: the same values of every record read (blacklisted ones too).)");
+processed FID1. all_records: number, q1, e0, t2star and blacklisted of every record read
+(blacklisted ones too), in reading order.)");
     c.def_property_readonly("count", [](const Processed& p) { return p.sounding.count; });
     c.def_property_readonly("window_samples", [](const Processed& p) { return p.sounding.windowSamples; });
     c.def_property_readonly("f0", [](const Processed& p) { return p.sounding.f0; });
@@ -431,14 +448,8 @@ processed FID1. all_records: the same values of every record read (blacklisted o
     };
     c.def("stacked_text", [](const Processed& p) { return inversion::formatStackedSignals(p.sounding); },
           "The stacked-signal file B.qid of the records in use.");
-    c.def("blacklist_text", [](const Processed& p) {
-        std::vector<const RecordFit*> order;
-        for (const RecordFit& r : p.sounding.records) order.push_back(&r);
-        std::sort(order.begin(), order.end(), [](const RecordFit* a, const RecordFit* b) {
-            return a->readIndex < b->readIndex;
-        });
-        return inversion::formatBlacklist(order);
-    }, "The blacklist B.qbl of every record read, in reading order.");
+    c.def("blacklist_text", [](const Processed& p) { return inversion::formatBlacklist(readingOrder(p.sounding)); },
+          "The blacklist B.qbl of every record read, in reading order.");
     c.def_property_readonly("fitted_curves", [curves](const Processed& p) { const Sounding& s = p.sounding; return curves(s, &RecordFit::fittedCurve); });
     c.def_property_readonly("signals", [curves](const Processed& p) { const Sounding& s = p.sounding; return curves(s, &RecordFit::processedSignal); });
 }

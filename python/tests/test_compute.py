@@ -8,7 +8,7 @@ import numpy as np
 import pytest
 
 import mrs
-from conftest import run_tool
+from conftest import SOURCE, run_tool
 
 
 def read(p):
@@ -97,6 +97,20 @@ def test_process_is_the_commands_processing(data_copy, tmp_path):
         assert read(data_copy / name) == read(cli / name), name
     assert s.stacked_text() == (cli / "syn.qid").read_text()
     assert s.blacklist_text() == (cli / "syn.qbl").read_text()
+
+
+def test_process_with_a_parameter_file_and_a_blacklist(tmp_path):
+    """The processing's golden sounding (records 1, 2, 4, 5; record 4 marked bad; band-pass
+    with three notch passes from a parameter file): the files it keeps as expected."""
+    golden = SOURCE / "inversion/tests/data/golden"
+    for f in (golden / "input").iterdir():
+        shutil.copy(f, tmp_path / f.name)
+    s = mrs.process(tmp_path / "site.inp", golden / "params.qin")
+    for name in ("site.qbl", "site.f2", "site.qid"):
+        assert read(tmp_path / name) == read(golden / "expected" / name), name
+    every = s.all_records
+    assert list(every["number"]) == [1, 2, 4, 5] and list(every["blacklisted"]) == [0, 0, 1, 0]
+    assert s.count == 3 and 4 not in s.numbers
 
 
 def test_invert_is_the_commands_inversion(data_copy, monkeypatch):
