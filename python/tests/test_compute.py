@@ -142,6 +142,34 @@ def test_invert_is_the_commands_inversion(data_copy, monkeypatch):
     assert aquifer > 3 * host
 
 
+def test_the_demonstration(tmp_path):
+    """The files of mrs demo, made again from Python: the kernel of its job, the amplitudes
+    and the synthetic sounding of its model (20 nV, seed 1), and its inversion, run in the
+    demonstration's folder with its paths (the report names them)."""
+    demo = tmp_path / "demo"
+    run_tool("demo", demo, "--seed", "1", cwd=tmp_path)
+    made = {p.name: read(p) for p in demo.iterdir() if p.is_file()}
+    matrix = mrs.kernel(mrs.read_job(demo / "example.qmc"))
+    assert matrix.text().encode() == made["example.mrm"]
+    model = mrs.example_model()  # the demonstration's model, as it writes example.mod
+    assert model.text().encode() == made["example.mod"]
+    assert mrs.forward(model, matrix).table().encode() == made["sounding.eq"]
+    ours = tmp_path / "ours"
+    ours.mkdir()
+    mrs.synthetic(model, matrix, ours / "sounding.mod", noise=20, seed=1)
+    records = sorted(p.name for p in ours.glob("sounding.0*"))
+    assert len(records) == 24
+    for name in records + ["sounding.mod", "sounding.eq"]:
+        assert read(ours / name) == made[name], name
+    r = mrs.invert(str(demo / "sounding.inp"), str(demo / "example.mrm"))
+    outputs = [n for n in made if n.startswith("sounding.") and n[9:] in ("qov", "qvi", "qbl", "qid")]
+    outputs += [n for n in made if n.startswith("sounding.f")] + ["sounding_TF.txt"]
+    assert len(outputs) == 29
+    for name in outputs:
+        assert read(demo / name) == made[name], name
+    assert r.results.text().encode() == made["sounding.qov"]
+
+
 def test_field_of_a_loop_is_biot_savart():
     """Over an earth of 1e8 ohm-m at 1 Hz the induced currents are negligible and the field
     is the static field of the wire, computed here segment by segment (Biot-Savart for a
