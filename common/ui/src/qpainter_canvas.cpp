@@ -1,6 +1,7 @@
 #include "mrs/ui/qpainter_canvas.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QFontMetrics>
 #include <QImage>
@@ -101,17 +102,32 @@ void QPainterCanvas::setFontHeight(int height) {
     painter_.setFont(font_);
 }
 
+// On a picture drawn at a device pixel ratio above 1 (the canvas counts in logical pixels),
+// the device pixels that logical pixel (x, y) covers: [x0, x1) x [y0, y1).
+QRect QPainterCanvas::devicePixels(int x, int y) const {
+    const qreal r = image_->devicePixelRatio();
+    const int x0 = static_cast<int>(std::floor(x * r));
+    const int y0 = static_cast<int>(std::floor(y * r));
+    const int x1 = std::max(x0 + 1, static_cast<int>(std::floor((x + 1) * r)));
+    const int y1 = std::max(y0 + 1, static_cast<int>(std::floor((y + 1) * r)));
+    return QRect(x0, y0, x1 - x0, y1 - y0).intersected(image_->rect());
+}
+
 Colour QPainterCanvas::pixel(int x, int y) {
-    if (image_ == nullptr || !image_->valid(x, y)) return kWhite;
-    return fromQColor(QColor(image_->pixel(x, y)));
+    if (image_ == nullptr) return kWhite;
+    const QRect d = devicePixels(x, y);
+    if (d.isEmpty()) return kWhite;
+    return fromQColor(QColor(image_->pixel(d.topLeft())));
 }
 
 void QPainterCanvas::setPixel(int x, int y, Colour colour) {
-    if (image_ == nullptr || !image_->valid(x, y)) return;
-    QPen pen(toQColor(colour));
-    pen.setWidth(0);
-    painter_.setPen(pen);
-    painter_.drawPoint(x, y);
+    if (image_ == nullptr) return;
+    const QRect d = devicePixels(x, y);
+    // Straight into the picture: the painter draws on the same memory, synchronously.
+    const QRgb rgb = toQColor(colour).rgb();
+    for (int py = d.top(); py <= d.bottom(); ++py) {
+        for (int px = d.left(); px <= d.right(); ++px) image_->setPixel(px, py, rgb);
+    }
 }
 
 }  // namespace mrs::ui

@@ -17,8 +17,16 @@ PaintBox::PaintBox(QWidget* parent) : QWidget(parent) {
 }
 
 void PaintBox::resetImage() {
-    image_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    const qreal ratio = devicePixelRatioF();
+    logicalSize_ = size().expandedTo(QSize(1, 1));
+    image_ = QImage(QSize(qRound(logicalSize_.width() * ratio), qRound(logicalSize_.height() * ratio)),
+                    QImage::Format_RGB32);
+    image_.setDevicePixelRatio(ratio);
     image_.fill(Qt::white);
+}
+
+bool PaintBox::needsDrawing() const {
+    return image_.isNull() || logicalSize_ != size() || image_.devicePixelRatio() != devicePixelRatioF();
 }
 
 void PaintBox::paintEvent(QPaintEvent*) {

@@ -41,6 +41,7 @@
 #include "mrs/ui/picture_file.h"
 #include "mrs/ui/picture_print.h"
 #include "mrs/ui/qpainter_canvas.h"
+#include "mrs/ui/window_place.h"
 
 #ifdef MRS_HAVE_INVERSION_UI
 #include "mrs/inversionui/run_inversion_command.h"
@@ -122,6 +123,8 @@ TFKVMainW::TFKVMainW(MainWindowOptions options) : options_(std::move(options)) {
     Timer2->setInterval(1000);
     connect(Timer2, &QTimer::timeout, this, &TFKVMainW::Timer2Timer);
     buildMenus();
+    // Narrower, the menu bar would fold its last menus behind an overflow button.
+    setMinimumWidth(menuBar()->sizeHint().width());
     startUp();
 }
 
@@ -264,12 +267,19 @@ void TFKVMainW::showEvent(QShowEvent* event) {
     shown_ = true;
     rememberedScreen_ = screenSize();
     setWindowState(Qt::WindowNoState);
-    setGeometry(20, 5, 280, 210);
-    model_.layout.mainWindowRect = {20, 5, 280, 210};
-    model_.layout.controlBarRect = {310, 5, 70, 435};
+    // Bounds are frames: the title bar at the top of the screen, not above it. The window is
+    // at least as wide as its menu bar, so that every menu shows.
+    const QRect mainFrame = mrs::ui::frameFor(this, QRect(20, 5, 280, 210));
+    mrs::ui::placeByFrame(this, mainFrame);
+    model_.layout.mainWindowRect = rectOf(mainFrame);
+    // The control bar stands right of the main window, with the same gap when the main window
+    // had to be wider.
+    model_.layout.controlBarRect = {std::max(310, mainFrame.left() + mainFrame.width() + 10), 5, 70, 435};
     if (model_.layout.controlBarState == kBarFromLayout && controlBar_) {
-        controlBar_->setGeometry(QRect(QPoint(310, 5), QSize(70, 435).expandedTo(controlBar_->minimumSizeHint())));
+        mrs::ui::placeByFrame(controlBar_, qrect(model_.layout.controlBarRect));
     }
+    // The graph windows were shown before; the main window comes on top of them, with the focus.
+    seemainwindClick();
 }
 
 QSize TFKVMainW::screenSize() const {
@@ -298,7 +308,7 @@ void TFKVMainW::Timer2Timer() { recordRects(); }
 void TFKVMainW::recordRects() {
     std::vector<WindowRect> bounds;
     for (int i = 1; i <= windowCount(); ++i) {
-        bounds.push_back(windows_[static_cast<std::size_t>(i)] ? rectOf(windows_[static_cast<std::size_t>(i)]->geometry())
+        bounds.push_back(windows_[static_cast<std::size_t>(i)] ? rectOf(mrs::ui::placedFrame(windows_[static_cast<std::size_t>(i)]))
                                                                : model_.slot(i).rect);
     }
     recordWindowRects(model_, bounds);
@@ -345,8 +355,9 @@ void TFKVMainW::drawWindow(int number) {
         model_.target.mode = DrawMode::Screen;
         model_.target.left = 0;
         model_.target.top = 0;
-        model_.target.width = image.width();
-        model_.target.height = image.height();
+        // The graph counts in logical pixels; the painter maps them to the picture's.
+        model_.target.width = std::max(1, box->width());
+        model_.target.height = std::max(1, box->height());
         drawGraph(model_, model_.slot(number).kind, number);
         model_.target.canvas = nullptr;
     }
@@ -365,7 +376,7 @@ void TFKVMainW::paintGraph(int number) {
     drawWindow(number);
     if (number <= windowCount()) {
         storeWindowLimits(model_, number);
-        model_.slot(number).rect = rectOf(graphWindow(number)->geometry());
+        model_.slot(number).rect = rectOf(mrs::ui::placedFrame(graphWindow(number)));
     }
 }
 
@@ -407,6 +418,8 @@ TFKVGraphic* TFKVMainW::createGraphWindow(int number) {
     windows_[static_cast<std::size_t>(number)] = w;
     GRF[static_cast<std::size_t>(number)]->setVisible(true);
     GRF[static_cast<std::size_t>(number)]->setText(w->windowTitle());
+    // The main window must be able to stand above its graph windows.
+    mrs::ui::stackIndependently(w);
     w->show();
     return w;
 }
@@ -419,9 +432,10 @@ void TFKVMainW::createLayoutWindows(bool openBar) {
         if (i == n && openBar) openControlBar(kBarFromLayout);
     }
     for (int i = n; i >= 1; --i) {
-        graphWindow(i)->setGeometry(qrect(model_.slot(i).rect));
+        mrs::ui::placeByFrame(graphWindow(i), qrect(model_.slot(i).rect));
         focusGraph(i);
     }
+    seemainwindClick();
 }
 
 void TFKVMainW::closeAllWindows() {
@@ -467,7 +481,7 @@ void TFKVMainW::NewGraphClick() {
     GraphWindowState& s = model_.slot(n + 1);
     s.autoFlag = true;
     s.kind = 0;
-    s.rect = rectOf(w->geometry());
+    s.rect = rectOf(mrs::ui::placedFrame(w));
     storeWindowLimits(model_, n + 1);
     focusGraph(n + 1);
 }
@@ -476,10 +490,10 @@ void TFKVMainW::openControlBar(int state) {
     if (controlBar_) return;
     model_.layout.controlBarState = state;
     controlBar_ = new TFKVGraphControl(this);
+    mrs::ui::stackIndependently(controlBar_);
     const WindowRect& r = model_.layout.controlBarRect;
     if (r.width > 0 && r.height > 0) {
-        controlBar_->setGeometry(QRect(r.left, r.top, r.width, r.height)
-                                     .united(QRect(QPoint(r.left, r.top), controlBar_->minimumSizeHint())));
+        mrs::ui::placeByFrame(controlBar_, QRect(r.left, r.top, r.width, r.height));
     }
     OpenContrWindow->setEnabled(false);
     controlBar_->show();
@@ -509,7 +523,7 @@ void TFKVMainW::controlBarDeactivated() {
 }
 
 void TFKVMainW::controlBarClosed() {
-    if (controlBar_) model_.layout.controlBarRect = rectOf(controlBar_->geometry());
+    if (controlBar_) model_.layout.controlBarRect = rectOf(mrs::ui::placedFrame(controlBar_));
     controlBar_ = nullptr;
     OpenContrWindow->setEnabled(true);
     model_.layout.controlBarState = kBarClosed;
@@ -530,9 +544,10 @@ void TFKVMainW::CascadeGraphClick() {
     int v = 60;
     for (int i = windowCount(); i >= 1; --i) {
         focusGraph(i);
-        graphWindow(i)->setGeometry(v - 40, v, 450, 450);
+        mrs::ui::placeByFrame(graphWindow(i), QRect(v - 40, v, 450, 450));
         v += 25;
     }
+    seemainwindClick();
 }
 
 void TFKVMainW::ArrangeGraphClick() {
@@ -542,15 +557,17 @@ void TFKVMainW::ArrangeGraphClick() {
     int h = screenSize().height() - 85;
     if (n == 1) {
         focusGraph(1);
-        graphWindow(1)->setGeometry(5, 50, w, h);
+        mrs::ui::placeByFrame(graphWindow(1), QRect(5, 50, w, h));
+        seemainwindClick();
         return;
     }
     if (n == 2) {
         const int half = static_cast<int>(w * 0.5);
         focusGraph(2);
-        graphWindow(2)->setGeometry(5, 50, half, h);
+        mrs::ui::placeByFrame(graphWindow(2), QRect(5, 50, half, h));
         focusGraph(1);
-        graphWindow(1)->setGeometry(5 + half, 50, half, h);
+        mrs::ui::placeByFrame(graphWindow(1), QRect(5 + half, 50, half, h));
+        seemainwindClick();
         return;
     }
     const int columns = (n + 1) / 2;
@@ -559,7 +576,7 @@ void TFKVMainW::ArrangeGraphClick() {
     int left = 5, top = 50;
     for (int i = n, k = 0; i >= 1; --i, ++k) {
         focusGraph(i);
-        graphWindow(i)->setGeometry(left, top, w, h);
+        mrs::ui::placeByFrame(graphWindow(i), QRect(left, top, w, h));
         if (k % 2 == 0) {
             top += h;
         } else {
@@ -567,6 +584,7 @@ void TFKVMainW::ArrangeGraphClick() {
             left += w;
         }
     }
+    seemainwindClick();
 }
 
 void TFKVMainW::KVGCloseGRAPHClick() {
@@ -626,6 +644,9 @@ void TFKVMainW::rollClick(int direction) {
 void TFKVMainW::CBAutoClick() {
     if (!controlBar_) return;
     controlBar_->enableLimitButtons();
+    // The current window follows the box at once, not only when the focus leaves the bar:
+    // "x+" right after unchecking it must act on fixed limits.
+    if (hasCurrentWindow()) model_.slot(model_.layout.currentWindow).autoFlag = controlBar_->CBAuto->isChecked();
     if (controlBar_->CBAuto->isChecked() && controlBar_->tag() == 1 && hasCurrentWindow()) {
         autoLimits(model_.kind(model_.layout.currentKind));
         redrawCurrent();
@@ -832,8 +853,8 @@ void TFKVMainW::LoadModelConfClick() {
 
 void TFKVMainW::saveConfiguration(const std::string& path) {
     takeRollFlagsFromMenu();
-    model_.layout.mainWindowRect = rectOf(geometry());
-    if (controlBar_) model_.layout.controlBarRect = rectOf(controlBar_->geometry());
+    model_.layout.mainWindowRect = rectOf(mrs::ui::placedFrame(this));
+    if (controlBar_) model_.layout.controlBarRect = rectOf(mrs::ui::placedFrame(controlBar_));
     std::string error;
     // A file that cannot be written is said so, rather than passed over.
     if (!saveLayout(model_.layout, path, &error)) mrs::ui::TFErr1::showMessage(this, error);
@@ -865,7 +886,7 @@ void TFKVMainW::DefaultConfClick() {
     }
     for (int j = n; j >= 1; --j) {
         focusGraph(j);
-        graphWindow(j)->setGeometry(qrect(model_.slot(j).rect));
+        mrs::ui::placeByFrame(graphWindow(j), qrect(model_.slot(j).rect));
     }
     model_.layout.currentWindow = 1;
     model_.layout.currentKind = model_.slot(1).kind;
@@ -1029,16 +1050,20 @@ void TFKVMainW::saveImage(bool all) {
     std::string folder = mrs::homeFolder();
     mrs::inversion::RunParameters p;
     if (mrs::inversion::loadRunParameters(parameterFile(), p)) folder = mrs::dialogFolder(p.dataPath);
+    // The screen's size in its own pixels: where the desktop scales the windows, the picture
+    // has the device pixels the screen shows, drawn sharp at that ratio.
     const QSize screen = screenSize();
-    QImage image(screen, QImage::Format_RGB32);
+    const qreal ratio = devicePixelRatioF();
+    QImage image(QSize(qRound(screen.width() * ratio), qRound(screen.height() * ratio)), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
         mrs::ui::QPainterCanvas canvas(painter, mrs::ui::kScreenFontHeight, &image);
         if (all) {
-            drawAllGraphsImage(model_, canvas, image.width(), image.height(), screen.width(), screen.height());
+            drawAllGraphsImage(model_, canvas, screen.width(), screen.height(), screen.width(), screen.height());
         } else {
-            drawSelectedGraphImage(model_, canvas, image.width(), image.height());
+            drawSelectedGraphImage(model_, canvas, screen.width(), screen.height());
         }
     }
     if (all || hasCurrentWindow()) {

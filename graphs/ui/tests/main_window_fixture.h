@@ -52,6 +52,12 @@ protected:
     }
     void trigger(const char* name) { action(name)->trigger(); }
 
+    // No menu of the menu bar is folded behind its overflow button.
+    bool everyMenuShows() const {
+        const auto* more = window->menuBar()->findChild<QWidget*>(QStringLiteral("qt_menubar_ext_button"));
+        return more == nullptr || !more->isVisible();
+    }
+
     TFKVGraphic* graph(int n) const { return window->graphWindow(n); }
     TFKVGraphControl* bar() const { return window->controlBar(); }
     mrs::graphs::GraphModel& model() const { return window->model(); }

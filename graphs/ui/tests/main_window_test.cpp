@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 
 #include "main_window_fixture.h"
+#include "mrs/ui/window_place.h"
 #include "mrs/file_io.h"
 #include "mrs/graphs/layout_file.h"
 
@@ -26,7 +27,11 @@ TEST_F(MainWindowTest, StartsWithTheDefaultConfigurationOnA1024By768Screen) {
     start("default_start");
     EXPECT_EQ(window->windowTitle(), "QUARN 1D inversion");
     EXPECT_EQ(window->Memo1->toPlainText(), "Welcome to QUARN virtual world. Stay with us.");
-    EXPECT_EQ(window->geometry(), QRect(20, 5, 280, 210));
+    // Bounds are frames. 280 wide at least, and as wide as every menu needs.
+    EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(20, 5));
+    EXPECT_EQ(window->frameGeometry().height(), 210);
+    EXPECT_GE(window->frameGeometry().width(), 280);
+    EXPECT_TRUE(everyMenuShows());
     ASSERT_EQ(window->windowCount(), 6);
     // Width (1024 - 95) / 3 = 309, height (768 - 65) / 2 = 351, columns at 5, 314, 623 and
     // rows at 35, 386: windows 6 and 5 in the first column, 2 and 1 in the last.
@@ -34,7 +39,7 @@ TEST_F(MainWindowTest, StartsWithTheDefaultConfigurationOnA1024By768Screen) {
                               {314, 35, 309, 351},  {5, 386, 309, 351},  {5, 35, 309, 351}};
     const int kinds[] = {5, 6, 24, 21, 3, 22};
     for (int i = 1; i <= 6; ++i) {
-        EXPECT_EQ(graph(i)->geometry(), expected[i - 1]) << "window " << i;
+        EXPECT_EQ(graph(i)->frameGeometry(), expected[i - 1]) << "window " << i;
         EXPECT_EQ(model().slot(i).kind, kinds[i - 1]);
         EXPECT_TRUE(model().slot(i).autoFlag);
         EXPECT_EQ(graph(i)->tag(), i);
@@ -46,7 +51,8 @@ TEST_F(MainWindowTest, StartsWithTheDefaultConfigurationOnA1024By768Screen) {
     EXPECT_EQ(window->GRF[4]->text(), "QUARN inversion");
     ASSERT_NE(bar(), nullptr);
     EXPECT_EQ(model().layout.controlBarState, kBarFromLayout);
-    EXPECT_EQ(bar()->geometry().topLeft(), QPoint(310, 5));
+    // 10 right of the main window, as at 280 wide.
+    EXPECT_EQ(bar()->frameGeometry().topLeft(), QPoint(std::max(310, window->frameGeometry().right() + 11), 5));
     EXPECT_FALSE(window->OpenContrWindow->isEnabled());
     EXPECT_EQ(current(), 1);
     // The check marks of "Graphics" are the default roll.
@@ -184,8 +190,8 @@ TEST_F(MainWindowTest, ClosingAWindowRenumbersTheLastOne) {
     EXPECT_EVENTUALLY(graph(20)->windowTitle() == QStringLiteral("FID1: X,Y(t)"));  // kind 0 in a new window
 
     trigger("CascadeGraph");  // windows n down to 1 at (v - 40, v, 450, 450), v from 60 by 25
-    EXPECT_EQ(graph(20)->geometry(), QRect(20, 60, 450, 450));
-    EXPECT_EQ(graph(1)->geometry(), QRect(20 + 19 * 25, 60 + 19 * 25, 450, 450));
+    EXPECT_EQ(graph(20)->frameGeometry(), QRect(20, 60, 450, 450));
+    EXPECT_EQ(graph(1)->frameGeometry(), QRect(20 + 19 * 25, 60 + 19 * 25, 450, 450));
 }
 
 TEST_F(MainWindowTest, ArrangeTilesTheWindowsOnTheScreen) {
@@ -193,18 +199,18 @@ TEST_F(MainWindowTest, ArrangeTilesTheWindowsOnTheScreen) {
     // Six windows on 1024 x 768: three columns of (939 / 3) by 683 / 2, from (5, 50), windows 6
     // and 5 in the first column.
     trigger("ArrangeGraph");
-    EXPECT_EQ(graph(6)->geometry(), QRect(5, 50, 313, 341));
-    EXPECT_EQ(graph(5)->geometry(), QRect(5, 391, 313, 341));
-    EXPECT_EQ(graph(4)->geometry(), QRect(318, 50, 313, 341));
-    EXPECT_EQ(graph(1)->geometry(), QRect(631, 391, 313, 341));
+    EXPECT_EQ(graph(6)->frameGeometry(), QRect(5, 50, 313, 341));
+    EXPECT_EQ(graph(5)->frameGeometry(), QRect(5, 391, 313, 341));
+    EXPECT_EQ(graph(4)->frameGeometry(), QRect(318, 50, 313, 341));
+    EXPECT_EQ(graph(1)->frameGeometry(), QRect(631, 391, 313, 341));
     // Two windows side by side, window 2 on the left; one window alone takes the whole width.
     for (int i = 6; i > 2; --i) graph(i)->close();
     trigger("ArrangeGraph");
-    EXPECT_EQ(graph(2)->geometry(), QRect(5, 50, 469, 683));
-    EXPECT_EQ(graph(1)->geometry(), QRect(474, 50, 469, 683));
+    EXPECT_EQ(graph(2)->frameGeometry(), QRect(5, 50, 469, 683));
+    EXPECT_EQ(graph(1)->frameGeometry(), QRect(474, 50, 469, 683));
     graph(2)->close();
     trigger("ArrangeGraph");
-    EXPECT_EQ(graph(1)->geometry(), QRect(5, 50, 939, 683));
+    EXPECT_EQ(graph(1)->frameGeometry(), QRect(5, 50, 939, 683));
 }
 
 TEST(StartAndExit, TheTimedWindowsComeAndGoByThemselves) {
@@ -243,14 +249,15 @@ TEST_F(MainWindowTest, ConfigurationSavedAndLoadedThroughTheMenus) {
     window->GRFClick(1);
     trigger("KVGCloseGRAPH");
     ASSERT_EQ(window->windowCount(), 5);
-    graph(3)->setGeometry(40, 50, 300, 200);
+    mrs::ui::placeByFrame(graph(3), QRect(40, 50, 300, 200));  // as the user drags its frame
     trigger("SaveCurrentConf");
     const std::string saved = folder->read("qua_invg.kvg");
     GraphLayout layout;
     ASSERT_TRUE(readLayoutFile(layout, saved).has_value());
     EXPECT_EQ(layout.windowCount, 5);
     EXPECT_EQ(layout.windowSlots[3].rect, (WindowRect{40, 50, 300, 200}));
-    EXPECT_EQ(layout.mainWindowRect, (WindowRect{20, 5, 280, 210}));
+    const QRect main = window->frameGeometry();
+    EXPECT_EQ(layout.mainWindowRect, (WindowRect{20, 5, main.width(), 210}));
     EXPECT_EQ(layout.windowSlots[1].kind, 22);  // the old window 6 took number 1
     EXPECT_EQ(layout.windowSlots[2].kind, 19);
 
@@ -271,7 +278,7 @@ TEST_F(MainWindowTest, ConfigurationSavedAndLoadedThroughTheMenus) {
         ASSERT_TRUE(s.done());
     }
     ASSERT_EQ(window->windowCount(), 5);
-    EXPECT_EQ(graph(3)->geometry(), QRect(40, 50, 300, 200));
+    EXPECT_EQ(graph(3)->frameGeometry(), QRect(40, 50, 300, 200));
     EXPECT_EQ(model().slot(2).kind, 19);
     EXPECT_EVENTUALLY(graph(2)->windowTitle() == QStringLiteral("FID1: w(z)"));
     EXPECT_NE(bar(), nullptr);  // the file says the bar was open
@@ -284,8 +291,9 @@ TEST_F(MainWindowTest, ConfigurationSavedAndLoadedThroughTheMenus) {
     start("", true);
     EXPECT_EQ(window->windowCount(), 5);
     EXPECT_EQ(model().slot(2).kind, 19);
-    EXPECT_EQ(graph(3)->geometry(), QRect(40, 50, 300, 200));
-    EXPECT_EQ(window->geometry(), QRect(20, 5, 280, 210));  // fixed at start-up
+    EXPECT_EQ(graph(3)->frameGeometry(), QRect(40, 50, 300, 200));
+    EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(20, 5));  // fixed at start-up
+    EXPECT_EQ(window->frameGeometry().height(), 210);
 }
 
 }  // namespace

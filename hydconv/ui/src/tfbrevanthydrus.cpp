@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMargins>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -37,6 +38,7 @@
 #include "mrs/ui/font_fit.h"
 #include "mrs/ui/timed_window.h"
 #include "mrs/ui/warning_window.h"
+#include "mrs/ui/window_place.h"
 
 namespace mrs::hyd::ui {
 namespace {
@@ -254,7 +256,8 @@ void TFBrevantHydrus::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shown_) return;
     shown_ = true;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().topLeft());
+    const QRect area = mrs::ui::availableArea();
+    if (!area.isEmpty()) mrs::ui::placeByFrame(this, QRect(area.topLeft(), frameGeometry().size()));
     screenFactorHeight_ = static_cast<double>(height()) / kDesignHeight;
     screenFactorWidth_ = static_cast<double>(width()) / kDesignWidth;
     // A missing configuration, or one whose window places are all 0, gets the automatic layout.
@@ -300,16 +303,7 @@ bool TFBrevantHydrus::saveConfiguration() {
     settings_.cascade = RBCascade->isChecked();
     settings_.editor3d = CB3D->isChecked();
     settings_.positions[0] = CBPos_3D->isChecked() ? 0 : 1;
-    for (const auto& v : views_) {
-        if (!v) continue;
-        const QRect frame = v->frameGeometry();
-        view::storeViewPlace(settings_.positions, v->kind(),
-                             {frame.left(), frame.top(), v->width(), v->height()});
-    }
-    if (editor_) {
-        const QRect frame = editor_->frameGeometry();
-        view::storeEditorPlace(settings_.positions, frame.left(), frame.top());
-    }
+    storeWindowPlaces();
     saveConverterSettings(settingsPath(), settings_);
     return true;
 }
@@ -328,6 +322,19 @@ bool TFBrevantHydrus::resultsOfRun() const {
 const ResultSeries& TFBrevantHydrus::shownResults() const {
     static const ResultSeries none;
     return resultsOfRun() ? results_ : none;
+}
+
+// The places of the time-depth windows are those of their frames, as the user sees them.
+void TFBrevantHydrus::storeWindowPlaces() {
+    for (const auto& v : views_) {
+        if (!v) continue;
+        const QRect frame = mrs::ui::placedFrame(v.get());
+        view::storeViewPlace(settings_.positions, v->kind(), {frame.left(), frame.top(), frame.width(), frame.height()});
+    }
+    if (editor_) {
+        const QRect frame = mrs::ui::placedFrame(editor_.get());
+        view::storeEditorPlace(settings_.positions, frame.left(), frame.top());
+    }
 }
 
 bool TFBrevantHydrus::hydrusLoaded() const {
@@ -647,12 +654,19 @@ void TFBrevantHydrus::draw() {
         int left = 0, top = 0;
         view::observationWindowPlace(k, RBCascade->isChecked(), main.top(), main.right() + 1,
                                      main.height(), left, top);
-        w->resize(side, side);
-        w->move(left, top);
+        placeInside(w.get(), QRect(left, top, side, side));
         w->show();
         obsWindows_.push_back(std::move(w));
     }
     fillGraphs();
+}
+
+// The window's frame at `frame`, moved back inside the screen's available area where it would
+// leave it (its size kept where it fits).
+QRect TFBrevantHydrus::placeInside(QWidget* window, const QRect& frame) {
+    const QRect shown = mrs::ui::keptInside(mrs::ui::frameFor(window, frame), mrs::ui::availableArea());
+    mrs::ui::placeByFrame(window, shown);
+    return shown;
 }
 
 void TFBrevantHydrus::closeWindows() {
@@ -671,10 +685,13 @@ void TFBrevantHydrus::openTimeDepthWindows() {
     views_[static_cast<int>(ViewKind::Hydrus)] = std::make_unique<TFHYDRUS_3D>();
     views_[static_cast<int>(ViewKind::Brevant)] = std::make_unique<TFBrevant_3D>();
     views_[static_cast<int>(ViewKind::Difference)] = std::make_unique<TFDif_w3D>();
+    const QMargins frameMargins = mrs::ui::knownFrameMargins();
     for (auto& v : views_) {
         const view::Placement p = view::viewPlace(settings_.positions, v->kind());
-        if (p.width > 0 && p.height > 0) v->resize(p.width, p.height);
-        v->move(p.left, p.top);
+        const QSize size = p.width > 0 && p.height > 0 ? QSize(p.width, p.height) : v->size().grownBy(frameMargins);
+        const QRect shown = placeInside(v.get(), QRect(QPoint(p.left, p.top), size));
+        // What the configuration keeps is what is on the screen.
+        view::storeViewPlace(settings_.positions, v->kind(), {shown.left(), shown.top(), shown.width(), shown.height()});
         const std::optional<view::ViewRanges> r = fixedRanges(v->kind());
         v->setRanges(r);
         if (r) v->setScale(r->waterMin, r->waterMax);
@@ -684,11 +701,14 @@ void TFBrevantHydrus::openTimeDepthWindows() {
     }
     editor_ = std::make_unique<TF3DEditor>(settings_);
     const view::Placement e = view::editorPlace(settings_.positions);
-    editor_->move(e.left, e.top);
+    editor_->adjustSize();
+    const QRect shown = placeInside(editor_.get(), QRect(QPoint(e.left, e.top), editor_->size().grownBy(frameMargins)));
+    view::storeEditorPlace(settings_.positions, shown.left(), shown.top());
     TimeDepthView* selected = view(editor_->selectedView());
     editor_->showScale(selected->scaleMin(), selected->scaleMax());
     connect(editor_.get(), &TF3DEditor::rangesSet, this, &TFBrevantHydrus::editorRangesSet);
     editor_->show();
+    saveConverterSettings(settingsPath(), settings_);
 }
 
 void TFBrevantHydrus::fillView(TimeDepthView* v, bool) {

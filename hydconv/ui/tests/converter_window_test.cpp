@@ -1,13 +1,16 @@
 // The converter window driven as a user drives it, on real HYDRUS example projects: loads,
 // the export to MRS soundings against `mrs hydrus to-mrs`, the results after
 // `mrs invert-series`, the observation windows in both arrangements, and the refusals.
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScreen>
 
 #include "converter_fixture.h"
 #include "mrs/hydconvui/tfonedepth.h"
 #include "mrs/ui/chart.h"
+#include "mrs/ui/window_place.h"
 
 namespace mrs::hyd::ui::test {
 namespace {
@@ -117,24 +120,29 @@ TEST_F(ConverterTest, ObservationWindowsInBothArrangements) {
     const QRect main = window->frameGeometry();
     const auto& windows = window->observationWindows();
     ASSERT_EQ(windows.size(), 7u);
+    // Frames of half the main window's height, moved back inside the screen where the
+    // arithmetic puts them past its edge.
+    const int half = main.height() / 2;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    auto shown = [&](QPoint placed) { return mrs::ui::keptInside(QRect(placed, QSize(half, half)), area).topLeft(); };
     // "Cascade" (the default).
     for (int k = 0; k < 7; ++k) {
-        const QPoint p = windows[static_cast<std::size_t>(k)]->frameGeometry().topLeft();
-        EXPECT_EQ(p.y(), main.top() + 35 * k + 40) << k;
-        EXPECT_EQ(p.x(), main.right() + 1 + 20 * k) << k;
+        const QRect frame = windows[static_cast<std::size_t>(k)]->frameGeometry();
+        EXPECT_EQ(frame.size(), QSize(half, half)) << k;
+        EXPECT_EQ(frame.topLeft(), shown(QPoint(main.right() + 1 + 20 * k, main.top() + 35 * k + 40))) << k;
+        EXPECT_TRUE(area.contains(frame)) << k;
     }
     // "Side by  side": rows of three, the seventh one main-window height lower.
     QTest::mouseClick(window->RBSideSide, Qt::LeftButton);
     QTest::mouseClick(window->BDraw, Qt::LeftButton);
     ASSERT_EQ(windows.size(), 7u);
-    const int half = main.height() / 2;
     const QPoint expected[] = {{0, 0}, {half, 0}, {2 * half, 0}, {0, half}, {half, half},
                                {2 * half, half}, {0, main.height()}};
     for (int k = 0; k < 7; ++k) {
-        const QPoint p = windows[static_cast<std::size_t>(k)]->frameGeometry().topLeft();
-        EXPECT_EQ(p, QPoint(main.right() + 1, main.top()) + expected[k]) << k;
+        const QRect frame = windows[static_cast<std::size_t>(k)]->frameGeometry();
+        EXPECT_EQ(frame.topLeft(), shown(QPoint(main.right() + 1, main.top()) + expected[k])) << k;
+        EXPECT_TRUE(area.contains(frame)) << k;
     }
-    EXPECT_EQ(windows[6]->frameGeometry().top(), main.top() + main.height());
 }
 
 TEST_F(ConverterTest, RefusalsAndAFailedLoadKeepThePreviousRun) {

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPoint>
+#include <QRect>
 
 #include "mrs/canvas.h"
 
@@ -22,7 +23,8 @@ QFont canvasFont(int pixelHeight);
 class QPainterCanvas : public Canvas {
 public:
     // painter must be active on its device for the canvas's lifetime. image, when given, is
-    // the QImage the painter draws on (for pixel()).
+    // the QImage the painter draws on (for pixel()); its device pixel ratio may be above 1,
+    // the canvas still counting in logical pixels.
     QPainterCanvas(QPainter& painter, int fontHeight, QImage* image = nullptr);
 
     void moveTo(int x, int y) override;
@@ -44,6 +46,7 @@ public:
 
 private:
     void usePen();
+    QRect devicePixels(int x, int y) const;
     QPainter& painter_;
     QImage* image_;
     QFont font_;

@@ -14,16 +14,18 @@ namespace mrs::graphsui {
 class TFKVMainW;
 
 // The paint box: a picture the size of the box that the graph is drawn into, shown on
-// every paint; the window draws it anew when it is resized or redrawn.
+// every paint; the window draws it anew when it is resized or redrawn. The picture has the
+// box's size in device pixels (its device pixel ratio the screen's), so that text and lines
+// are drawn sharp where the desktop scales windows; the graph counts in logical pixels.
 class PaintBox : public QWidget {
     Q_OBJECT
 public:
     explicit PaintBox(QWidget* parent);
     QImage& image() { return image_; }
     const QImage& image() const { return image_; }
-    // A fresh white picture of the box's size.
+    // A fresh white picture of the box's size at the box's device pixel ratio.
     void resetImage();
-    bool needsDrawing() const { return image_.size() != size(); }
+    bool needsDrawing() const;
 
 signals:
     void painting();  // the picture must be drawn before it is shown
@@ -39,6 +41,7 @@ protected:
 
 private:
     QImage image_;
+    QSize logicalSize_;
 };
 
 class TFKVGraphic : public QWidget {

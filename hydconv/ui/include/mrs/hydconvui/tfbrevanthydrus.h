@@ -119,6 +119,8 @@ private:
     // is not a number (the conversion error has been shown).
     bool saveConfiguration();
     void rebuildLayout();
+    void storeWindowPlaces();
+    QRect placeInside(QWidget* window, const QRect& frame);
     bool hydrusLoaded() const;
     bool resultsOfRun() const;  // the results were loaded with the project shown
     static std::string sameFolderKey(const std::string& folder);

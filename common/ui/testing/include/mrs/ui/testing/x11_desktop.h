@@ -1,0 +1,80 @@
+// A desktop as users have it, for the tests that look at windows through the window system:
+// a real X server (Xvfb, on a display number it picks itself) with a window manager
+// (openbox, which gives every top-level a title bar and borders), and the window system's
+// own view of the windows: where each client and its frame are, the stacking order, and the
+// pixels of the screen. Nothing here asks Qt where a window is.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include <QImage>
+#include <QMargins>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace mrs::ui::testing {
+
+class X11Desktop {
+public:
+    X11Desktop() = default;
+    X11Desktop(const X11Desktop&) = delete;
+    X11Desktop& operator=(const X11Desktop&) = delete;
+    ~X11Desktop() { stop(); }
+
+    // Starts the server with one screen of that size and the window manager on it, and waits
+    // (up to 10 s) until the manager has taken the screen. On failure says why in *error.
+    bool start(QSize screen, std::string* error);
+    // Ends the manager and the server (the processes this object started, by their ids).
+    void stop();
+    // ":N", the value for DISPLAY.
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t server_ = -1;
+    pid_t manager_ = -1;
+    std::string display_;
+};
+
+// The window system's view of one top-level window (its client window's id).
+struct XWindow {
+    QRect client;          // on the root window
+    QMargins frame;        // _NET_FRAME_EXTENTS: left, top, right, bottom (0 without a frame)
+    bool viewable = false;
+    QRect frameRect() const { return client.marginsAdded(frame); }
+};
+
+// Runs an X client program (xprop, xwininfo, import) on the display of DISPLAY and returns
+// its standard output; nullopt when it could not run or failed.
+std::optional<std::string> runXTool(const std::vector<std::string>& arguments);
+
+std::optional<XWindow> queryXWindow(unsigned long id);
+// The client windows managed by the window manager, bottom first (_NET_CLIENT_LIST_STACKING).
+std::vector<unsigned long> stackingOrder();
+// The size of the root window.
+QSize rootSize();
+// The screen as the server shows it.
+QImage grabScreen();
+
+// The window of a shown top-level widget.
+unsigned long xWindowOf(const QWidget* topLevel);
+
+// Waits, events running, until the window manager has framed every window (when it frames
+// at all) and none has moved for 300 ms, at most 8 s; returns their views in the same order
+// (an empty view for a window the server does not know).
+std::vector<XWindow> settledWindows(const std::vector<const QWidget*>& windows);
+
+// The pixels of `rect` of `picture` that the screen shows otherwise, with the picture's
+// origin at `origin` on the screen (pixels off the screen count as differing).
+int differingPixels(const QImage& screen, const QImage& picture, const QRect& rect, QPoint origin);
+
+// The box around what is drawn (not white) in the lowest line of text of a picture: the
+// rows from the last drawn row up to the first white row above it, skipping lines drawn
+// across most of the width at the very bottom. Empty when nothing is drawn.
+QRect lowestTextLine(const QImage& picture);
+
+}  // namespace mrs::ui::testing

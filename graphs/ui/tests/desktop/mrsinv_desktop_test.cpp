@@ -1,0 +1,213 @@
+// mrsinv on a real X server with a window manager: what the user sees of the windows, taken
+// from the window system (frames included, stacking order, the screen's pixels).
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include <QAction>
+#include <QMenuBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "mrs/graphsui/tfkvgraphcontrol.h"
+#include "mrs/graphsui/tfkvgraphic.h"
+#include "mrs/graphsui/tfkvmainw.h"
+#include "mrs/ui/testing/desktop_session.h"
+#include "mrs/ui/testing/modal_script.h"
+#include "mrs/ui/testing/x11_desktop.h"
+
+namespace mrs::graphsui::test {
+namespace {
+
+using namespace mrs::ui::testing;
+
+class MrsinvDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::make_unique<TestFolder>("desktop");
+        for (const char* ext : {".qov", ".qid"}) {
+            std::filesystem::copy_file(std::string(MRS_GRAPHS_DATA_DIR) + "/site" + ext, folder->file(std::string("site") + ext));
+        }
+        MainWindowOptions options;
+        options.startWindowMs = 0;
+        options.exitWindowMs = 0;
+        window = std::make_unique<TFKVMainW>(options);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->showResults(folder->file("site.qov"));
+    }
+    void TearDown() override {
+        window.reset();
+        folder.reset();
+    }
+
+    // Main window, control bar (when open) and graph windows 1 .. n, as the server has them.
+    struct Desktop {
+        XWindow main;
+        std::optional<XWindow> bar;
+        std::vector<XWindow> graphs;  // [0] is window 1
+    };
+    Desktop look() {
+        std::vector<const QWidget*> widgets{window.get()};
+        if (window->controlBar()) widgets.push_back(window->controlBar());
+        for (int i = 1; i <= window->windowCount(); ++i) widgets.push_back(window->graphWindow(i));
+        std::vector<XWindow> x = settledWindows(widgets);
+        Desktop d;
+        d.main = x[0];
+        std::size_t next = 1;
+        if (window->controlBar()) d.bar = x[next++];
+        d.graphs.assign(x.begin() + static_cast<std::ptrdiff_t>(next), x.end());
+        return d;
+    }
+
+    // Every window framed and inside the screen, no two graph windows overlapping, the main
+    // window's title bar on the screen and the main window above all the others.
+    void expectTiledUnderMain(const Desktop& d) {
+        const QRect screen(QPoint(0, 0), rootSize());
+        EXPECT_FALSE(d.main.frame.isNull()) << "the window manager framed no window";
+        EXPECT_TRUE(screen.contains(d.main.frameRect())) << "main window frame off the screen";
+        EXPECT_GE(d.main.frameRect().top(), 0);
+        if (d.bar) {
+            EXPECT_TRUE(screen.contains(d.bar->frameRect())) << "control bar frame off the screen";
+        }
+        for (std::size_t i = 0; i < d.graphs.size(); ++i) {
+            EXPECT_TRUE(screen.contains(d.graphs[i].frameRect())) << "graph window " << i + 1;
+            for (std::size_t j = i + 1; j < d.graphs.size(); ++j) {
+                EXPECT_FALSE(d.graphs[i].frameRect().intersects(d.graphs[j].frameRect()))
+                    << "graph windows " << i + 1 << " and " << j + 1 << " overlap";
+            }
+        }
+        expectMainOnTop();
+    }
+
+    void expectMainOnTop() {
+        const std::vector<unsigned long> stacking = stackingOrder();
+        const auto at = [&](const QWidget* w) {
+            return std::find(stacking.begin(), stacking.end(), xWindowOf(w)) - stacking.begin();
+        };
+        const auto mainAt = at(window.get());
+        ASSERT_LT(static_cast<std::size_t>(mainAt), stacking.size()) << "main window not managed";
+        if (window->controlBar()) {
+            EXPECT_GT(mainAt, at(window->controlBar())) << "control bar above the main window";
+        }
+        for (int i = 1; i <= window->windowCount(); ++i) {
+            EXPECT_GT(mainAt, at(window->graphWindow(i))) << "graph window " << i << " above the main window";
+        }
+    }
+
+    // The lowest line of each graph (its legend, or the colour key of the inversion graph) is
+    // on the screen pixel for pixel as the window drew it.
+    void expectLegendsVisible(const Desktop& d) {
+        const QImage screen = grabScreen().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(screen.isNull());
+        for (int i = 1; i <= window->windowCount(); ++i) {
+            const QImage picture = window->graphWindow(i)->PBGraph1->image().convertToFormat(QImage::Format_RGB32);
+            const QRect legend = lowestTextLine(picture);
+            ASSERT_FALSE(legend.isEmpty()) << "graph window " << i << " drew nothing";
+            const QPoint origin = d.graphs[static_cast<std::size_t>(i - 1)].client.topLeft();
+            EXPECT_EQ(differingPixels(screen, picture, legend, origin), 0)
+                << "graph window " << i << ": its lowest line (" << legend.x() << "," << legend.y() << " "
+                << legend.width() << "x" << legend.height() << ") is hidden";
+        }
+    }
+
+    void trigger(const char* name) { window->findChild<QAction*>(QString::fromLatin1(name))->trigger(); }
+
+    std::unique_ptr<TestFolder> folder;
+    std::unique_ptr<TFKVMainW> window;
+};
+
+TEST_F(MrsinvDesktop, DefaultLayoutTilesByFramesUnderTheMainWindow) {
+    ASSERT_EQ(window->windowCount(), 6);
+    ASSERT_NE(window->controlBar(), nullptr);
+    const Desktop d = look();
+    expectTiledUnderMain(d);
+    expectLegendsVisible(d);
+    // At any font every menu shows, none behind the menu bar's overflow button.
+    const auto* more = window->menuBar()->findChild<QWidget*>(QStringLiteral("qt_menubar_ext_button"));
+    EXPECT_TRUE(more == nullptr || !more->isVisible());
+    // The control bar and the main window do not hide each other.
+    ASSERT_TRUE(d.bar);
+    EXPECT_FALSE(d.main.frameRect().intersects(d.bar->frameRect()));
+    // The layout keeps the frames the user sees (in logical pixels where the desktop scales).
+    const qreal ratio = window->devicePixelRatioF();
+    EXPECT_LE(std::abs(window->model().slot(6).rect.top * ratio - d.graphs[5].frameRect().top()), ratio);
+    EXPECT_LE(std::abs(window->model().slot(5).rect.top * ratio - d.graphs[4].frameRect().top()), ratio);
+}
+
+TEST_F(MrsinvDesktop, ArrangeAndCascadeKeepFramesOnScreenAndTheMainWindowOnTop) {
+    trigger("ArrangeGraph");
+    const Desktop arranged = look();
+    expectTiledUnderMain(arranged);
+    expectLegendsVisible(arranged);
+
+    trigger("CascadeGraph");
+    const Desktop cascaded = look();
+    const QRect screen(QPoint(0, 0), rootSize());
+    for (const XWindow& g : cascaded.graphs) {
+        EXPECT_GE(g.frameRect().top(), 0);
+        EXPECT_TRUE(screen.contains(g.frameRect().topLeft()));
+    }
+    expectMainOnTop();
+}
+
+// Lengths of the runs of `colour` along a line of the picture.
+std::vector<int> runsOf(const QImage& picture, QPoint from, QPoint step, int count, QRgb colour) {
+    std::vector<int> runs;
+    int run = 0;
+    for (int i = 0; i < count; ++i) {
+        const QPoint p = from + step * i;
+        if (picture.valid(p) && (picture.pixel(p) & 0xFFFFFFu) == (colour & 0xFFFFFFu)) {
+            ++run;
+        } else if (run > 0) {
+            runs.push_back(run);
+            run = 0;
+        }
+    }
+    if (run > 0) runs.push_back(run);
+    return runs;
+}
+
+// Where the desktop scales the windows, every graph is drawn in the screen's own pixels: its
+// picture has the device size of its window, its grid lines are one pixel wide (not a line
+// stretched to one or two blurred pixels), and the picture of all graphs has the screen's
+// size in device pixels.
+TEST_F(MrsinvDesktop, GraphsAreDrawnInTheScreensOwnPixels) {
+    const qreal ratio = window->devicePixelRatioF();
+    if (desktopSession().scale != 1.0) {
+        EXPECT_DOUBLE_EQ(ratio, desktopSession().scale);
+    }
+    if (desktopSession().fontDpi == 117) {
+        EXPECT_NEAR(ratio, 117.0 / 96.0, 0.01);
+    }
+    const QRgb grid = qRgb(0, 255, 255);
+    for (int i = 1; i <= window->windowCount(); ++i) {
+        PaintBox* box = window->graphWindow(i)->PBGraph1;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !box->needsDrawing(); }, 5000));
+        const QImage picture = box->image().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(picture.size(), QSize(qRound(box->width() * ratio), qRound(box->height() * ratio))) << "window " << i;
+        const mrs::graphs::GraphKind& k = window->model().kind(window->model().slot(i).kind);
+        const int left = static_cast<int>(k.plotLeft * ratio) + 2, right = static_cast<int>(k.plotRight * ratio) - 2;
+        const int top = static_cast<int>(k.plotTop * ratio) + 2, bottom = static_cast<int>(k.plotBottom * ratio) - 2;
+        // A row and a column between two grid lines cross the lines of the other direction.
+        const std::vector<int> across =
+            runsOf(picture, QPoint(left, (top * 55 + bottom * 45) / 100), QPoint(1, 0), right - left, grid);
+        const std::vector<int> down =
+            runsOf(picture, QPoint((left * 55 + right * 45) / 100, top), QPoint(0, 1), bottom - top, grid);
+        EXPECT_GE(across.size(), 3u) << "window " << i;
+        EXPECT_GE(down.size(), 3u) << "window " << i;
+        for (int run : across) EXPECT_EQ(run, 1) << "window " << i << ": a vertical grid line " << run << " pixels wide";
+        for (int run : down) EXPECT_EQ(run, 1) << "window " << i << ": a horizontal grid line " << run << " pixels wide";
+    }
+    {
+        ModalScript s;
+        s.then("FileDialog", chooseFile(folder->file("all.png")));
+        trigger("saveallGR");
+        ASSERT_TRUE(s.done());
+    }
+    const QImage saved(QString::fromStdString(folder->file("all.png")));
+    EXPECT_EQ(saved.size(), rootSize());
+}
+
+}  // namespace
+}  // namespace mrs::graphsui::test
