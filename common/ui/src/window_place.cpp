@@ -42,8 +42,9 @@ void apply(QWidget* window, const QRect& frame, const QMargins& m) {
 
 // Watches a window placed before the manager framed it and places it again by its real
 // frame: at the first move or resize once the frame is known, or at the latest check every
-// 50 ms. It gives up after two seconds: a desktop without a manager has no frames to wait for,
-// and what the user does with the window afterwards is the user's.
+// 50 ms. It gives up after ten seconds (a busy desktop may take seconds to frame a window): a
+// desktop without a manager has no frames to wait for. It acts once, so it never undoes what
+// the user does with the window afterwards.
 class FrameCorrection : public QObject {
 public:
     FrameCorrection(QWidget* window, const QRect& frame) : QObject(window), window_(window), frame_(frame) {
@@ -51,7 +52,7 @@ public:
         window->installEventFilter(this);
         timer_.setInterval(50);
         connect(&timer_, &QTimer::timeout, this, [this] {
-            if (++ticks_ > 40) {
+            if (++ticks_ > 200) {
                 deleteLater();
                 timer_.stop();
                 return;
