@@ -11,6 +11,7 @@
 #include "mrs/kernel/field_library.h"
 #include "mrs/kernel/kernel_grids.h"
 #include "mrs/kernel/kernel_integration.h"
+#include "mrs/kernel/rotating_fields.h"
 #include "mrs/kernel/run_sequence.h"
 #include "test_files.h"
 
@@ -73,7 +74,8 @@ TEST(AccurateKernel, AgreesWithABruteForceIntegralWhereTheKernelOscillates) {
     ASSERT_EQ(emfield_fine(&request, h.data()), 0);
 
     const int angles = 720;
-    const double inc = in.inclinationDeg * kDegToRad, tau = in.pulseMs * 0.001;
+    const EarthFieldFrame frame = earthFieldFrame(in.inclinationDeg * kDegToRad, 0.0);
+    const double tau = in.pulseMs * 0.001;
     std::array<Complex, 3> sums{};
     for (std::size_t i = 0; i < radii.size(); ++i) {
         const double dr = radii[i] < 150.0 ? 0.025 : 0.5;
@@ -83,7 +85,7 @@ TEST(AccurateKernel, AgreesWithABruteForceIntegralWhereTheKernelOscillates) {
             FieldVector f{v[0] * std::cos(phi), v[0] * std::sin(phi), v[2],
                           v[3] * std::cos(phi), v[3] * std::sin(phi), v[5]};
             Complex br, bt;
-            transmitReceive(f, FieldVector{}, inc, false, br, bt);
+            rotatingParts(f, frame, br, bt);
             const double psi = kernelPhase(br.real(), br.imag()) + kernelPhase(bt.real(), bt.imag());
             const double area = radii[i] * dr * 2.0 * kPi / angles * 0.001;
             for (std::size_t p = 0; p < 3; ++p) {
@@ -131,7 +133,6 @@ TEST(AccurateKernel, MirroredRaysAgreeWithCalls) {
         in.layers = 2;
         in.bottomM = {10.0, 100.0};
         in.resistivityOhmM = {30.0, 300.0};
-        in.elliptical = true;
         AccurateDepthField mirrored, called;
         ASSERT_TRUE(accurateDepthField(in, 3.0, s, mirrored));
         s.mirrorRays = false;
@@ -140,8 +141,7 @@ TEST(AccurateKernel, MirroredRaysAgreeWithCalls) {
         double worst = 0.0, size = 0.0;
         for (std::size_t i = 0; i < called.real.size(); ++i) {
             for (std::size_t e = 0; e < 6; ++e) {
-                worst = std::max({worst, std::fabs(mirrored.real[i][e] - called.real[i][e]),
-                                  std::fabs(mirrored.reference[i][e] - called.reference[i][e])});
+                worst = std::max(worst, std::fabs(mirrored.real[i][e] - called.real[i][e]));
                 size = std::max(size, std::fabs(called.real[i][e]));
             }
         }

@@ -112,18 +112,31 @@ TEST(FieldTables, ReindexingFollowsTheAzimuth) {
     EXPECT_EQ(orientationIndex(square, -90.0), 24);  // taken as 270
     EXPECT_EQ(orientationIndex(square, 0.0), 0);
     EXPECT_EQ(orientationIndex(polarGrid(3, 50, 0), 90.0), 15);
+}
 
-    // A square turned by 45 degrees holds at angle k what the unturned one holds at k - 4.
-    KernelInputs turned = exampleInputs(2);
-    turned.azimuthDeg = 45.0;
-    KernelInputs plain = exampleInputs(2);
-    plain.azimuthDeg = 2.5;
-    DepthFieldTable a, b;
-    ASSERT_TRUE(computeDepthFields(makeFieldSetup(turned, "."), 15.0, stubField(nullptr), a));
-    ASSERT_TRUE(computeDepthFields(makeFieldSetup(plain, "."), 15.0, stubField(nullptr), b));
-    for (int k = 0; k < a.angles; ++k) {
-        int from = ((k - 4) % a.angles + a.angles) % a.angles;
-        for (int j = 0; j < kRadii; j += 7) EXPECT_EQ(a.br(k, j), b.br(from, j)) << k << " " << j;
+// Turning a loop turns its field with it: the field's horizontal components as well as the
+// points they belong to. A square turned by a quarter turn, or an eight by a half turn, is the
+// same loop on the ground and must give the same tables under the inclined Earth's field;
+// re-indexed points with unturned components give the field of another loop.
+TEST(FieldTables, TurningByALoopsOwnSymmetryChangesNothing) {
+    struct Row {
+        int type;
+        double azimuth;
+    };
+    for (const Row& row : {Row{2, 90.0}, Row{2, -90.0}, Row{2, 180.0}, Row{3, 180.0}, Row{4, 180.0}, Row{1, 37.0}}) {
+        KernelInputs turned = exampleInputs(row.type), plain = exampleInputs(row.type);
+        turned.azimuthDeg = row.azimuth;
+        // Without the elliptical correction: on the loop's axes its sign follows the rounding
+        // noise of a field component that vanishes there by symmetry.
+        DepthFieldTable a, b;
+        ASSERT_TRUE(computeDepthFields(makeFieldSetup(turned, "."), 15.0, stubField(nullptr), a));
+        ASSERT_TRUE(computeDepthFields(makeFieldSetup(plain, "."), 15.0, stubField(nullptr), b));
+        double worst = 0.0, scale = 0.0;
+        for (std::size_t i = 0; i < a.receive.size(); ++i) {
+            worst = std::max({worst, std::abs(a.receive[i] - b.receive[i]), std::abs(a.transmit[i] - b.transmit[i])});
+            scale = std::max(scale, std::abs(b.receive[i]));
+        }
+        EXPECT_LT(worst, 1e-5 * scale) << "type " << row.type << " azimuth " << row.azimuth;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "emfield_fine.h"
 #include "mrs/kernel/kernel_integration.h"
+#include "mrs/kernel/rotating_fields.h"
 
 namespace mrs::kernel {
 namespace {
@@ -136,9 +137,8 @@ void accurateWire(int loopType, double sizeM, double c, int circleVertices, std:
 bool accurateDepthField(const KernelInputs& in, double depthM, const AccurateSettings& s,
                         AccurateDepthField& out) {
     const PolarGrid grid = polarGrid(in.loopType, in.sizeM, in.halfSeparationM);
-    // The azimuth does not enter: the standard computation turns a loop by re-indexing the
-    // angles of a uniform grid without turning the field's components, which relabels the
-    // terms of the same plane integral; on the accurate grid that relabeling is exact.
+    // The field is kept in the loop's own frame; the azimuth enters through the direction of
+    // the Earth's field in that frame (accurateDepthKernel).
     const bool circle = in.loopType == 1;
     out.radii = refinedRadii(grid, circle ? s.radialRefine : s.shapedRadialRefine);
     const int nAngles = circle ? s.circleAngles : (grid.angles - 1) * s.angularRefine;
@@ -152,11 +152,8 @@ bool accurateDepthField(const KernelInputs& in, double depthM, const AccurateSet
         bottom[static_cast<std::size_t>(l + 1)] = in.bottomM[static_cast<std::size_t>(l)];
         rho[static_cast<std::size_t>(l + 1)] = in.resistivityOhmM[static_cast<std::size_t>(l)];
     }
-    const double refBottom[1] = {0.02}, refRho[1] = {100000.0};
-
     const std::size_t nr = out.radii.size();
     out.real.assign(nr * static_cast<std::size_t>(nAngles), FieldVector{});
-    out.reference.assign(in.elliptical ? out.real.size() : 0, FieldVector{});
     std::vector<double> rx(nr), ry(nr), h;
     auto store = [&](std::vector<FieldVector>& into, int k, bool turnRay) {
         for (std::size_t j = 0; j < nr; ++j) {
@@ -190,10 +187,6 @@ bool accurateDepthField(const KernelInputs& in, double depthM, const AccurateSet
             rx[j] = out.radii[j] * std::cos(phi);
             ry[j] = out.radii[j] * std::sin(phi);
         }
-        if (in.elliptical) {
-            if (!callFine(wx, wy, 1, refBottom, refRho, in.larmorHz, rx, ry, depthM, s, stepFraction, h)) return false;
-            store(out.reference, k, circle);
-        }
         if (!callFine(wx, wy, 1 + in.layers, bottom.data(), rho.data(), in.larmorHz, rx, ry, depthM, s, stepFraction, h)) {
             return false;
         }
@@ -214,12 +207,9 @@ bool accurateDepthField(const KernelInputs& in, double depthM, const AccurateSet
             }
         };
         for (int k = quarter + 1; k < nAngles; ++k) {
-            for (std::vector<FieldVector>* v : {&out.real, &out.reference}) {
-                if (v->empty()) continue;
-                if (k <= 2 * quarter) derive(*v, k, 2 * quarter - k, mirrorX);
-                else if (k < 3 * quarter) derive(*v, k, k - 2 * quarter, halfTurn);
-                else derive(*v, k, nAngles - k, mirrorY);
-            }
+            if (k <= 2 * quarter) derive(out.real, k, 2 * quarter - k, mirrorX);
+            else if (k < 3 * quarter) derive(out.real, k, k - 2 * quarter, halfTurn);
+            else derive(out.real, k, nAngles - k, mirrorY);
         }
     }
     return true;
@@ -254,9 +244,11 @@ std::array<Complex, kGridNodes> accurateDepthKernel(const KernelInputs& in, cons
     const int nr = static_cast<int>(r.size());
     const int na = static_cast<int>(field.angles.size());
     const bool circle = in.loopType == 1;
-    const double inc = in.inclinationDeg * kDegToRad;
+    // A circle is the same loop at every azimuth; any other loop meets the Earth's field
+    // turned by its azimuth in its own frame.
+    const EarthFieldFrame frame =
+        earthFieldFrame(in.inclinationDeg * kDegToRad, circle ? 0.0 : in.azimuthDeg * kDegToRad);
     const double tauS = in.pulseMs * 0.001;
-    const FieldVector zero{};
     auto node = [&](const std::vector<FieldVector>& v, int k, int j) -> const FieldVector& {
         return v[static_cast<std::size_t>(k) * static_cast<std::size_t>(nr) + static_cast<std::size_t>(j)];
     };
@@ -266,8 +258,7 @@ std::array<Complex, kGridNodes> accurateDepthKernel(const KernelInputs& in, cons
     for (int k = 0; k < na; ++k) {
         for (int j = 0; j < nr; ++j) {
             Complex br, bt;
-            transmitReceive(node(field.real, k, j), in.elliptical ? node(field.reference, k, j) : zero, inc,
-                            in.elliptical, br, bt);
+            rotatingParts(node(field.real, k, j), frame, br, bt);
             absT[static_cast<std::size_t>(k * nr + j)] = std::abs(bt);
         }
     }
@@ -285,7 +276,7 @@ std::array<Complex, kGridNodes> accurateDepthKernel(const KernelInputs& in, cons
     }
 
     const double gauss = 0.5 / std::sqrt(3.0);
-    std::vector<FieldVector> ringReal(static_cast<std::size_t>(na)), ringRef(static_cast<std::size_t>(na));
+    std::vector<FieldVector> ringReal(static_cast<std::size_t>(na));
     // The points of interval i with `cells` radial cells (two Gauss rings each) and `points`
     // points around every ring (periodic trapezoid rule).
     auto buildInterval = [&](int i, int cells, int points, std::vector<PlanePoint>& out) {
@@ -300,46 +291,35 @@ std::array<Complex, kGridNodes> accurateDepthKernel(const KernelInputs& in, cons
                 const double weight = 0.5 * h / cells * sRad * 0.001 * (kTwoPi / points);
                 const std::array<double, 4> wr = lagrange4(&r[static_cast<std::size_t>(j0)], sRad);
                 for (int k = 0; k < rays; ++k) {
-                    FieldVector a{}, b{};
+                    FieldVector a{};
                     for (int t = 0; t < 4; ++t) {
                         const double w = wr[static_cast<std::size_t>(t)];
                         const FieldVector& v = node(field.real, k, j0 + t);
                         for (std::size_t e = 0; e < 6; ++e) a[e] += w * v[e];
-                        if (in.elliptical) {
-                            const FieldVector& o = node(field.reference, k, j0 + t);
-                            for (std::size_t e = 0; e < 6; ++e) b[e] += w * o[e];
-                        }
                     }
                     ringReal[static_cast<std::size_t>(k)] = a;
-                    ringRef[static_cast<std::size_t>(k)] = b;
                 }
                 const int per = circle ? 1 : points / na;
                 for (int p = 0; p < points; ++p) {
-                    FieldVector a{}, b{};
+                    FieldVector a{};
                     if (circle) {
                         // The ray at angle 0 turned to the point's angle.
                         const double phi = kTwoPi * p / points, cs = std::cos(phi), sn = std::sin(phi);
                         const FieldVector& v = ringReal[0];
-                        const FieldVector& o = ringRef[0];
                         a = {v[0] * cs, v[0] * sn, v[2], v[3] * cs, v[3] * sn, v[5]};
-                        b = {o[0] * cs, o[0] * sn, o[2], o[3] * cs, o[3] * sn, o[5]};
                     } else if (per == 1) {
                         a = ringReal[static_cast<std::size_t>(p)];
-                        b = ringRef[static_cast<std::size_t>(p)];
                     } else {
                         const int k = p / per;
                         const std::array<double, 4> wa = uniformCubic(static_cast<double>(p % per) / per);
                         for (int t = 0; t < 4; ++t) {
                             const std::size_t kk = static_cast<std::size_t>((k - 1 + t + na) % na);
                             const double w = wa[static_cast<std::size_t>(t)];
-                            for (std::size_t e = 0; e < 6; ++e) {
-                                a[e] += w * ringReal[kk][e];
-                                b[e] += w * ringRef[kk][e];
-                            }
+                            for (std::size_t e = 0; e < 6; ++e) a[e] += w * ringReal[kk][e];
                         }
                     }
                     Complex br, bt;
-                    transmitReceive(a, b, inc, in.elliptical, br, bt);
+                    rotatingParts(a, frame, br, bt);
                     const double psi = kernelPhase(br.real(), br.imag()) + kernelPhase(bt.real(), bt.imag());
                     out.push_back({std::abs(br), std::abs(bt), std::cos(psi), std::sin(psi), weight});
                 }

@@ -85,6 +85,18 @@ FieldRay rotatedFromAxis(const FieldRay& axis, double phi) {
     return out;
 }
 
+// The horizontal components of every vector turned by `angle` from x toward y (clockwise
+// on the map: from the loop's frame into the ground's, x north and y east).
+FieldRay turnedComponents(const FieldRay& from, double angle) {
+    FieldRay out;
+    const double c = std::cos(angle), s = std::sin(angle);
+    for (std::size_t j = 0; j < kRadii; ++j) {
+        const FieldVector& h = from[j];
+        out[j] = {c * h[0] - s * h[1], s * h[0] + c * h[1], h[2], c * h[3] - s * h[4], s * h[3] + c * h[4], h[5]};
+    }
+    return out;
+}
+
 }  // namespace
 
 FieldSetup makeFieldSetup(const KernelInputs& inputs, const std::string& startFolder) {
@@ -245,15 +257,24 @@ bool computeDepthFields(const FieldSetup& setup, double depthM, const FieldFunct
         }
     }
 
-    // Turn the loop to its azimuth by re-indexing the angles (circles need no turning).
+    // Turn the loop to its azimuth: the field the loop has at a point of its own frame lies,
+    // on the ground, at that point turned by the azimuth (re-indexed angles), and its
+    // horizontal components turn with it, so that the Earth's field, which stays north,
+    // meets them at the angle it meets the turned loop. The turn is the grid angle nearest
+    // the azimuth, the one the re-indexing makes. A circle is the same at every azimuth.
+    // The last angle is the first one again (2 pi), so the angles repeat every NA - 1 steps:
+    // counted modulo NA, every angle below the shift would take the field of the point one
+    // step beyond the one it turns to.
     if (in.loopType != 1) {
         int shift = orientationIndex(setup.grid, in.azimuthDeg);
         if (shift != 0) {
+            const double turn = setup.grid.phi[static_cast<std::size_t>(shift)];
+            const int period = na - 1;
             auto reindex = [&](std::vector<FieldRay>& v) {
                 std::vector<FieldRay> turned(v.size());
                 for (int k = 0; k < na; ++k) {
-                    int from = ((k - shift) % na + na) % na;
-                    turned[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(from)];
+                    int from = ((k - shift) % period + period) % period;
+                    turned[static_cast<std::size_t>(k)] = turnedComponents(v[static_cast<std::size_t>(from)], turn);
                 }
                 v.swap(turned);
             };

@@ -7,7 +7,11 @@
 // angle, with the finer field computation of the library (tables finer in ln r, the
 // near-wire field exact below the loop's layer, a circle or a circular lobe taken as a
 // polygon of many sides), and between the nodes the field itself is interpolated, so that
-// B_R and B_T follow from it at every integration point.
+// B_R and B_T follow from it at every integration point. B_R and B_T are the counter- and
+// co-rotating parts of the complex field (rotating_fields.h), exact for the elliptical
+// polarization over a conducting earth, so the elliptical-polarization switch of the job,
+// a correction of the standard computation's linear rule, has nothing to add here; the
+// Earth's field meets the loop turned by its azimuth.
 #pragma once
 
 #include <array>
@@ -39,12 +43,12 @@ struct AccurateSettings {
 // The settings of `s` made finer by a factor 2 in every respect (for convergence checks).
 AccurateSettings finer(const AccurateSettings& s);
 
-// The field nodes of one depth: H over the section (and over the reference half-space when
-// elliptical polarization is on) at every (angle, radius) node, per ampere.
+// The field nodes of one depth: H over the section at every (angle, radius) node of the
+// loop's own frame, per ampere.
 struct AccurateDepthField {
     std::vector<double> radii;   // refined radii, from 0
     std::vector<double> angles;  // uniform over [0, 2 pi), periodic
-    std::vector<FieldVector> real, reference;  // index angle * radii.size() + radius
+    std::vector<FieldVector> real;  // index angle * radii.size() + radius
 };
 
 // Computes the field nodes of one depth; false when the field library refuses the request.
