@@ -217,22 +217,20 @@ bool accurateDepthField(const KernelInputs& in, double depthM, const AccurateSet
 
 namespace {
 
-// What a point of the plane contributes for any pulse moment: |B_R|, |B_T|, the phase factor
-// exp(i (psi_R + psi_T)) and its quadrature weight (m^2 x 0.001).
-struct PlanePoint {
-    double absR, absT, cosPsi, sinPsi, weight;
-};
-
 int powerOfTwoAtLeast(int n) {
     int p = 1;
     while (p < n) p *= 2;
     return p;
 }
 
-// Points of the plane kept from one pulse moment to the next while an interval's cell counts
-// stay the same (they only grow with the pulse moment); a set beyond this size is rebuilt
-// for every pulse moment instead of kept.
-constexpr std::size_t kMaxKeptPoints = 200000;
+// Nodes of |B_T| per step of the tipping angle at the largest pulse moment. The plane's
+// points enter every pulse moment only through |B_T| and the complex weight w |B_R|
+// exp(i (psi_R + psi_T)); the weights are gathered on uniform nodes of |B_T| (the cubic
+// through four nodes, so that summing a pulse moment's integrand over the nodes is the
+// integral of its cubic interpolant), and every pulse moment is then a sum over the nodes.
+// The integrand turns by at most this angle from node to node; the interpolation's error is
+// below 3E-6 of each point's weight.
+constexpr double kTipPerNodeRad = 0.1;
 
 }  // namespace
 
@@ -279,9 +277,7 @@ std::array<Complex, kGridNodes> accurateDepthKernel(const KernelInputs& in, cons
     std::vector<FieldVector> ringReal(static_cast<std::size_t>(na));
     // The points of interval i with `cells` radial cells (two Gauss rings each) and `points`
     // points around every ring (periodic trapezoid rule).
-    auto buildInterval = [&](int i, int cells, int points, std::vector<PlanePoint>& out) {
-        out.clear();
-        out.reserve(static_cast<std::size_t>(2 * cells * points));
+    auto buildInterval = [&](int i, int cells, int points, auto&& sink) {
         const double h = r[static_cast<std::size_t>(i + 1)] - r[static_cast<std::size_t>(i)];
         const int j0 = std::clamp(i - 1, 0, nr - 4);
         const int rays = circle ? 1 : na;
@@ -321,71 +317,78 @@ std::array<Complex, kGridNodes> accurateDepthKernel(const KernelInputs& in, cons
                     Complex br, bt;
                     rotatingParts(a, frame, br, bt);
                     const double psi = kernelPhase(br.real(), br.imag()) + kernelPhase(bt.real(), bt.imag());
-                    out.push_back({std::abs(br), std::abs(bt), std::cos(psi), std::sin(psi), weight});
+                    sink(std::abs(bt), weight * std::abs(br) * std::polar(1.0, psi));
                 }
             }
         }
     };
 
-    struct Kept {
-        int cells = 0, points = 0;
-        std::vector<PlanePoint> pts;
-    };
-    std::vector<Kept> kept(static_cast<std::size_t>(nr));
-    std::vector<PlanePoint> scratch;
-    std::array<Complex, kGridNodes> kernel{};
+    // Cells of every interval for a step of the tipping angle at each pulse moment; where a
+    // large pulse moment turns the protons through hundreds of turns close to the wire (the
+    // top decimetres), the step is widened until the points fit the budget. The plane is
+    // cut as finely as the finest pulse moment asks in each interval.
+    std::vector<int> cellsOf(static_cast<std::size_t>(nr), 1), pointsOf(static_cast<std::size_t>(nr), na);
+    std::vector<int> cellsQ(static_cast<std::size_t>(nr)), pointsQ(static_cast<std::size_t>(nr));
+    double largestPerTesla = 0.0;
     for (int jq = 0; jq < kGridNodes; ++jq) {
         const double current = in.turns * q[static_cast<std::size_t>(jq)] / in.pulseMs;
-        const double dwq = dw[static_cast<std::size_t>(jq)];
-        // Tipping angle per tesla of |B_T| on resonance.
-        const double perTesla = kGammaProton * current * tauS;
-        // Cells of every interval for a step of the tipping angle; where a large pulse moment
-        // turns the protons through hundreds of turns close to the wire (the top decimetres),
-        // the step is widened until the points fit the budget.
-        std::vector<int> cellsOf(static_cast<std::size_t>(nr)), pointsOf(static_cast<std::size_t>(nr));
+        const double perTesla = kGammaProton * current * tauS;  // tipping angle per tesla of |B_T|
+        largestPerTesla = std::max(largestPerTesla, perTesla);
         for (double step = s.tipStepRad;; step *= 2.0) {
             std::size_t total = 0;
             for (int i = 0; i + 1 < nr; ++i) {
                 const std::size_t ui = static_cast<std::size_t>(i);
-                cellsOf[ui] = powerOfTwoAtLeast(cellsFor(perTesla * radialChange[ui], step, s.maxCellsPerInterval));
+                cellsQ[ui] = powerOfTwoAtLeast(cellsFor(perTesla * radialChange[ui], step, s.maxCellsPerInterval));
                 // Around a ring: at least the angle nodes, more where the tipping angle turns
                 // faster than the step between nodes.
-                pointsOf[ui] = na * powerOfTwoAtLeast(cellsFor(perTesla * angularChange[ui], step,
-                                                               std::max(1, s.maxCellsPerInterval / 8)));
-                total += static_cast<std::size_t>(2 * cellsOf[ui]) * static_cast<std::size_t>(pointsOf[ui]);
+                pointsQ[ui] = na * powerOfTwoAtLeast(cellsFor(perTesla * angularChange[ui], step,
+                                                              std::max(1, s.maxCellsPerInterval / 8)));
+                total += static_cast<std::size_t>(2 * cellsQ[ui]) * static_cast<std::size_t>(pointsQ[ui]);
             }
             if (total <= s.maxPointsPerPulse * static_cast<std::size_t>(std::max(1, na / 32)) || step > 1e6) break;
         }
-        double sr = 0.0, si = 0.0;
-        for (int i = 0; i + 1 < nr; ++i) {
-            const std::size_t ui = static_cast<std::size_t>(i);
-            const int cells = cellsOf[ui];
-            const int points = pointsOf[ui];
-            Kept& k = kept[ui];
-            const std::vector<PlanePoint>* pts = &k.pts;
-            if (k.cells != cells || k.points != points) {
-                if (static_cast<std::size_t>(2 * cells) * static_cast<std::size_t>(points) <= kMaxKeptPoints) {
-                    buildInterval(i, cells, points, k.pts);
-                    k.cells = cells;
-                    k.points = points;
-                } else {
-                    buildInterval(i, cells, points, scratch);
-                    pts = &scratch;
-                }
-            }
-            for (const PlanePoint& p : *pts) {
-                const double w1 = kGammaProton * p.absT * current;
-                const double w2 = dwq * dwq + w1 * w1;
-                if (w2 == 0.0) continue;
-                const double w = std::sqrt(w2);
-                const double theta = w * tauS;
-                const double a = std::sin(theta) * p.absR * w1 / w;
-                const double b = dwq == 0.0 ? 0.0 : -(1.0 - std::cos(theta)) * p.absR * w1 * dwq / w2;
-                sr += p.weight * (a * p.cosPsi - b * p.sinPsi);
-                si += p.weight * (a * p.sinPsi + b * p.cosPsi);
-            }
+        for (std::size_t ui = 0; ui + 1 < static_cast<std::size_t>(nr); ++ui) {
+            cellsOf[ui] = std::max(cellsOf[ui], cellsQ[ui]);
+            pointsOf[ui] = std::max(pointsOf[ui], pointsQ[ui]);
         }
-        kernel[static_cast<std::size_t>(jq)] = kernelScale(in.turns, in.larmorHz) * Complex(sr, si);
+    }
+
+    // Weights on the nodes of |B_T|: node n + 1 lies at n h (one node below zero).
+    double largestT = 0.0;
+    for (double t : absT) largestT = std::max(largestT, t);
+    const double h = largestPerTesla > 0.0 && largestT > 0.0 ? kTipPerNodeRad / largestPerTesla : 1.0;
+    std::vector<Complex> nodes(static_cast<std::size_t>(std::ceil(1.25 * largestT / h)) + 4);
+    auto gather = [&](double absTPoint, Complex weight) {
+        const double x = absTPoint / h;
+        const double n = std::floor(x);
+        const std::size_t at = static_cast<std::size_t>(n);  // node of x = n is at + 1
+        if (at + 3 >= nodes.size()) nodes.resize(at + 4);
+        const std::array<double, 4> w = uniformCubic(x - n);
+        for (std::size_t t = 0; t < 4; ++t) nodes[at + t] += w[t] * weight;
+    };
+    for (int i = 0; i + 1 < nr; ++i) {
+        buildInterval(i, cellsOf[static_cast<std::size_t>(i)], pointsOf[static_cast<std::size_t>(i)], gather);
+    }
+
+    std::array<Complex, kGridNodes> kernel{};
+    for (int jq = 0; jq < kGridNodes; ++jq) {
+        const double current = in.turns * q[static_cast<std::size_t>(jq)] / in.pulseMs;
+        const double dwq = dw[static_cast<std::size_t>(jq)];
+        Complex sum;
+        for (std::size_t b = 0; b < nodes.size(); ++b) {
+            if (nodes[b] == Complex()) continue;
+            // The integrand is odd in |B_T| and smooth through 0: the node below 0 takes its
+            // odd continuation.
+            const double w1 = kGammaProton * (static_cast<double>(b) - 1.0) * h * current;
+            const double w2 = dwq * dwq + w1 * w1;
+            if (w2 == 0.0) continue;
+            const double w = std::sqrt(w2);
+            const double theta = w * tauS;
+            const double a = std::sin(theta) * w1 / w;
+            const double bq = dwq == 0.0 ? 0.0 : -(1.0 - std::cos(theta)) * w1 * dwq / w2;
+            sum += nodes[b] * Complex(a, bq);
+        }
+        kernel[static_cast<std::size_t>(jq)] = kernelScale(in.turns, in.larmorHz) * sum;
     }
     return kernel;
 }
