@@ -1,7 +1,8 @@
 // Time of a whole kernel computation (fields and integration, no file) for the example job
-// with each loop type, on one thread and on all cores, and of the accurate kernel on all
-// cores (BM_AccurateKernel).
+// with each loop type, standard (BM_ComputeKernel) and accurate (BM_AccurateKernel), on one
+// thread and on all cores.
 //   build/bench/kernel_bench --benchmark_repetitions=3
+//   build/bench/kernel_bench --benchmark_filter='threads:0'   (all cores only)
 // The counters field_s and integration_s split the wall time of one run.
 #include <benchmark/benchmark.h>
 
@@ -46,7 +47,7 @@ void BM_ComputeKernel(benchmark::State& state) {
 
 void BM_AccurateKernel(benchmark::State& state) {
     KernelInputs in = jobOf(static_cast<int>(state.range(0)), static_cast<double>(state.range(1)));
-    ComputeOptions options{fieldLibrary(), nullptr, 0, "."};
+    ComputeOptions options{fieldLibrary(), nullptr, static_cast<int>(state.range(2)), "."};
     options.accurate = true;
     for (auto _ : state) {
         mrs::KernelMatrix matrix;
@@ -70,13 +71,13 @@ BENCHMARK(BM_ComputeKernel)
     ->UseRealTime()
     ->Iterations(1);
 
-// type, azimuth; all cores
+// type, azimuth, threads (0 = all cores)
 BENCHMARK(BM_AccurateKernel)
-    ->ArgNames({"type", "azimuth"})
-    ->Args({1, 0})
-    ->Args({2, 0})->Args({2, 45})
-    ->Args({3, 0})->Args({3, 45})
-    ->Args({4, 0})->Args({4, 45})
+    ->ArgNames({"type", "azimuth", "threads"})
+    ->Args({1, 0, 1})->Args({1, 0, 0})
+    ->Args({2, 0, 1})->Args({2, 0, 0})->Args({2, 45, 0})
+    ->Args({3, 0, 1})->Args({3, 0, 0})->Args({3, 45, 0})
+    ->Args({4, 0, 0})->Args({4, 45, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -169,5 +169,28 @@ TEST(AccurateKernel, RunWritesTheMatrixFormat) {
     }
 }
 
+// Depths are computed on worker threads, each with its own working storage: the matrix is
+// the same bit for bit on one thread and on several (coarse settings keep the run short).
+TEST(AccurateKernel, ThreadsGiveTheSameMatrix) {
+    AccurateSettings coarse;
+    coarse.radialRefine = coarse.shapedRadialRefine = 1;
+    coarse.angularRefine = 1;
+    coarse.circleVertices = 120;
+    coarse.lnSubdivision = 1;
+    coarse.stepFraction = coarse.shapedStepFraction = 0.05;
+    coarse.maxPointsPerPulse = 20000;
+    KernelInputs in = resistiveCircle(20.0);
+    in.resistivityOhmM = {10.0};
+    in.shiftTable = {1, 100, 2001, 8000, 2004};
+    KernelMatrix one, several;
+    ComputeOptions options{fieldLibrary(), nullptr, 1, "."};
+    options.accurate = true;
+    options.accurateSettings = coarse;
+    ASSERT_TRUE(computeKernelMatrix(in, options, one).ok);
+    options.threads = 6;
+    ASSERT_TRUE(computeKernelMatrix(in, options, several).ok);
+    EXPECT_TRUE(one.re == several.re && one.im == several.im);
+}
+
 }  // namespace
 }  // namespace mrs::kernel

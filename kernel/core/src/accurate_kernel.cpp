@@ -275,12 +275,21 @@ std::array<Complex, kGridNodes> accurateDepthKernel(const KernelInputs& in, cons
 
     const double gauss = 0.5 / std::sqrt(3.0);
     std::vector<FieldVector> ringReal(static_cast<std::size_t>(na));
+    std::vector<double> ringCos, ringSin;  // a circle's ring: its points' angles
     // The points of interval i with `cells` radial cells (two Gauss rings each) and `points`
     // points around every ring (periodic trapezoid rule).
     auto buildInterval = [&](int i, int cells, int points, auto&& sink) {
         const double h = r[static_cast<std::size_t>(i + 1)] - r[static_cast<std::size_t>(i)];
         const int j0 = std::clamp(i - 1, 0, nr - 4);
         const int rays = circle ? 1 : na;
+        if (circle) {
+            ringCos.resize(static_cast<std::size_t>(points));
+            ringSin.resize(static_cast<std::size_t>(points));
+            for (int p = 0; p < points; ++p) {
+                ringCos[static_cast<std::size_t>(p)] = std::cos(kTwoPi * p / points);
+                ringSin[static_cast<std::size_t>(p)] = std::sin(kTwoPi * p / points);
+            }
+        }
         for (int c = 0; c < cells; ++c) {
             for (double g : {-gauss, gauss}) {
                 const double sRad = r[static_cast<std::size_t>(i)] + h * (c + 0.5 + g) / cells;
@@ -300,7 +309,7 @@ std::array<Complex, kGridNodes> accurateDepthKernel(const KernelInputs& in, cons
                     FieldVector a{};
                     if (circle) {
                         // The ray at angle 0 turned to the point's angle.
-                        const double phi = kTwoPi * p / points, cs = std::cos(phi), sn = std::sin(phi);
+                        const double cs = ringCos[static_cast<std::size_t>(p)], sn = ringSin[static_cast<std::size_t>(p)];
                         const FieldVector& v = ringReal[0];
                         a = {v[0] * cs, v[0] * sn, v[2], v[3] * cs, v[3] * sn, v[5]};
                     } else if (per == 1) {
@@ -316,8 +325,11 @@ std::array<Complex, kGridNodes> accurateDepthKernel(const KernelInputs& in, cons
                     }
                     Complex br, bt;
                     rotatingParts(a, frame, br, bt);
-                    const double psi = kernelPhase(br.real(), br.imag()) + kernelPhase(bt.real(), bt.imag());
-                    sink(std::abs(bt), weight * std::abs(br) * std::polar(1.0, psi));
+                    // |B_R| exp(i (psi_R + psi_T)) = B_R B_T / |B_T|; a point without a
+                    // transmit or receive field adds nothing.
+                    const double magnitudeT = std::abs(bt);
+                    if (magnitudeT == 0.0 || br == Complex()) continue;
+                    sink(magnitudeT, weight / magnitudeT * (br * bt));
                 }
             }
         }
