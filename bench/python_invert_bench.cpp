@@ -1,5 +1,6 @@
 // The cost of calling the inversion from Python: mrs.invert against the same run called
-// from C++ (the run of mrs invert: the limits of "Run", then runInversion), on the synthetic
+// from C++ (the run of mrs invert: the limits of "Run", the check of the input files,
+// runInversion and the report read back), on the synthetic
 // sounding of the example model (24 pulse moments, 20 nV of noise) over the example kernel.
 // Both write the same result files into the same folder; the ratio of the two times is the
 // price of the module (argument conversion, the GIL, reading the results back as objects).
@@ -9,8 +10,11 @@
 #include <pybind11/embed.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "mrs/file_io.h"
+#include "mrs/inversion/result_files.h"
 #include "mrs/inversion/run_driver.h"
 #include "mrs/inversion/run_parameters.h"
 
@@ -48,9 +52,12 @@ void BM_InvertFromCpp(benchmark::State& state) {
         p.dataPath = s.data;
         p.matrixPath = s.matrix;
         mrs::inversion::applyRunLimits(p, mrs::inversion::ParameterSource::File);
+        if (mrs::inversion::checkRunInputs(p)) state.SkipWithError("the survey's files are missing");
         mrs::inversion::RunReport report;
         const auto code = mrs::inversion::runInversion(p, {}, &report);
         if (code != mrs::inversion::ErrorCode::None) state.SkipWithError(report.detail.c_str());
+        std::optional<std::string> text = mrs::readWholeFile(mrs::inversion::reportPath(report.basePath));
+        benchmark::DoNotOptimize(text);
         benchmark::DoNotOptimize(report.result.layers.data());
     }
 }
