@@ -2,8 +2,8 @@
 // standard computation taken out.
 //
 // Every one of the depths and pulse moments is integrated directly (no interpolation between
-// computed nodes); the sub-steps of the plane integral follow each pulse moment's own
-// tipping angle; the field is computed at every node of a polar grid refined in radius and
+// computed nodes); the sub-steps of the plane integral follow the tipping angle of the
+// pulse moment that asks for the finest ones in each part of the plane; the field is computed at every node of a polar grid refined in radius and
 // angle, with the finer field computation of the library (tables finer in ln r, the
 // near-wire field exact below the loop's layer, a circle or a circular lobe taken as a
 // polygon of many sides), and between the nodes the field itself is interpolated, so that
