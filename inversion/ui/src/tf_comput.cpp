@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QWindow>
 #include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -83,6 +84,14 @@ void TFComput::showEvent(QShowEvent* event) {
 
 void TFComput::Timer1Timer() {
     Timer1->stop();
+    // The run holds the window's thread until it ends, so the bar can only be painted if the
+    // window is on screen when it starts. A busy desktop may take longer than the timer to
+    // map the window; wait for it, a second at most, so the bar is not blank for the run.
+    if (windowHandle() && !windowHandle()->isExposed() && waitsForScreen_ < 100) {
+        ++waitsForScreen_;
+        Timer1->start();
+        return;
+    }
     errorCode_ = inversion::runInversion(
         parameters_, [this](int percent) { showProgress(percent); }, &report_);
     finished_ = true;

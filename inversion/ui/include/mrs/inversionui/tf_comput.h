@@ -46,6 +46,7 @@ private:
     inversion::RunReport report_;
     bool started_ = false;
     bool finished_ = false;
+    int waitsForScreen_ = 0;  // Timer1 rounds spent waiting for the window to be on screen
 };
 
 }  // namespace mrs::inversionui
