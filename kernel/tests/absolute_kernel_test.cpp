@@ -183,7 +183,9 @@ TEST(AbsoluteKernel, SmallTipAngleSquareAndEightOverAResistiveEarth) {
         double azimuthDeg = 0.0;  // the loop turned from x towards y; the path is turned here
     };
     const Case cases[] = {{"square", 2, 100.0, 25.0, squarePath(100.0)},
-                          {"eight", 3, 50.0, 15.0, eightPath(50.0)}};
+                          {"eight", 3, 50.0, 15.0, eightPath(50.0)},
+                          {"square at 45 degrees", 2, 100.0, 25.0, squarePath(100.0), 45.0},
+                          {"eight at 90 degrees", 3, 50.0, 15.0, eightPath(50.0), 90.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KernelInputs in;
@@ -236,9 +238,11 @@ TEST(AbsoluteKernel, SmallTipAngleSquareAndEightOverAResistiveEarth) {
             const double q = matrix.pulseMomentsAms[static_cast<std::size_t>(j)];
             const double expected = perAms * q;
             const Complex k = kernel[static_cast<std::size_t>(j)];
-            // Measured: 0.44-0.47 % below for the square and 0.47-0.58 % for the eight (as the
-            // circle: 0.31 % of it the temperature the constant assumes); a square of half
-            // the area or an eight whose lobes turn the same way is off by tens of per cent.
+            // Measured: 0.44-0.47 % below for the square and 0.47-0.59 % for the eight, turned
+            // or not (as the circle: 0.31 % of it the temperature the constant assumes); a
+            // square of half the area or an eight whose lobes turn the same way is off by tens
+            // of per cent, and a turn that moves the points but not the field's components by
+            // 1.4 % (square at 45) and 5.8 % (eight at 90).
             EXPECT_NEAR(k.real(), expected, 0.01 * expected) << "q = " << q;
             EXPECT_LT(std::fabs(k.imag()), 0.01 * expected) << "q = " << q;
         }
