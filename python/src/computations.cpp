@@ -25,6 +25,9 @@
 #include "mrs/paths.h"
 #include "mrs/record_file.h"
 #include "mrs/results_file.h"
+#ifdef MRS_PYTHON_APPRAISAL
+#include "mrs/inversion/appraisal.h"
+#endif
 
 namespace mrs::python {
 namespace {
@@ -367,6 +370,13 @@ Inverted invert(const py::object& soundingValue, const py::object& matrixValue, 
     if (!out.report.fileErrors.empty()) throw Error("could not write " + out.report.fileErrors.front());
     const std::string base = out.report.basePath;
     std::string problem;
+#ifdef MRS_PYTHON_APPRAISAL
+    // As mrs invert without an appraisal: the appraisal of an earlier run described results
+    // that this run has replaced.
+    if (!inversion::removeStaleAppraisal(base, &problem)) {
+        throw Error("could not remove the appraisal of an earlier run " + problem);
+    }
+#endif
     std::optional<ResultsFile> results = readResultsFile(readText(inversion::resultsPath(base)), &problem);
     if (!results) throw Error(inversion::resultsPath(base) + ": " + problem);
     out.results = std::move(*results);
@@ -454,6 +464,72 @@ processed FID1. all_records: number, q1, e0, t2star and blacklisted of every rec
     c.def_property_readonly("signals", [curves](const Processed& p) { const Sounding& s = p.sounding; return curves(s, &RecordFit::processedSignal); });
 }
 
+#ifdef MRS_PYTHON_APPRAISAL
+inversion::Appraisal appraise(const Inverted& run, int runs, std::uint64_t seed, const std::string& method,
+                              std::optional<int> threads, py::object progress) {
+    if (runs < 0) throw py::value_error("runs: expected a number of runs of at least 0");
+    if (threads && *threads < 1) throw py::value_error("threads: expected at least 1");
+    inversion::AppraisalOptions options;
+    options.runs = runs;
+    options.seed = seed;
+    if (method == "bootstrap") {
+        options.method = inversion::AppraisalMethod::ParametricBootstrap;
+    } else if (method == "residuals") {
+        options.method = inversion::AppraisalMethod::ResidualResampling;
+    } else {
+        throw py::value_error("method: expected 'bootstrap' or 'residuals', got '" + method + "'");
+    }
+    options.threads = threads.value_or(0);
+    Callback cb(std::move(progress));
+    inversion::RunAppraisal done;
+    {
+        py::gil_scoped_release release;
+        done = inversion::appraiseRun(run.parameters, run.report, options,
+                                      [&cb](int finished, int total) { cb(finished, total); });
+    }
+    cb.raiseIfFailed();
+    if (done.outcome.errorCode != 0) {
+        throw Error(std::string(inversion::errorMessage(done.outcome.errorCode)) + "\n  " + done.outcome.detail,
+                    done.outcome.errorCode);
+    }
+    if (!done.fileErrors.empty()) throw Error("could not write " + done.fileErrors.front());
+    return done.outcome.appraisal;
+}
+
+void bindAppraisal(py::module_& m) {
+    using inversion::Appraisal;
+    py::class_<Appraisal>(m, "Appraisal", R"(The appraisal of an inversion by synthetic soundings.
+
+layers: (L, 20) array, per layer top and bottom (m), then median, 5 % and 95 % point of the
+water content (%, dead-time corrected), T2* (ms), T1 (ms), permeability, transmissivity and
+the water column from the surface to the layer's bottom (m), as B_appraisal.txt holds them.)")
+        .def_readonly("runs", &Appraisal::runs)
+        .def_readonly("runs_used", &Appraisal::runsUsed)
+        .def_readonly("seed", &Appraisal::seed)
+        .def_readonly("depth_of_investigation", &Appraisal::depthOfInvestigationM, "m")
+        .def_property_readonly("e0_error", [](const Appraisal& a) {
+            return copyOf(a.e0ErrorNv.data(), {static_cast<py::ssize_t>(a.e0ErrorNv.size())});
+        }, "per record in q1 order: the spread of the synthetic e0, nV")
+        .def_property_readonly("layers", [](const Appraisal& a) {
+            const AppraisalFile f = inversion::appraisalFileOf(a);
+            return copyOf(f.rows.empty() ? nullptr : &f.rows[0].topM,
+                          {static_cast<py::ssize_t>(f.rows.size()), kAppraisalColumns});
+        })
+        .def_property_readonly("column_names", [](const Appraisal&) {
+            std::vector<std::string> names(appraisalColumnNames().begin(), appraisalColumnNames().end());
+            return names;
+        })
+        .def("table", &inversion::appraisalTableLines, "The lines of the report's appraisal table.")
+        .def("text", [](const Appraisal& a) { return formatAppraisalFile(inversion::appraisalFileOf(a)); },
+             "The text of B_appraisal.txt.");
+    m.def("appraise", &appraise, py::arg("inversion"), py::arg("runs") = 100, py::arg("seed") = 1,
+          py::arg("method") = "bootstrap", py::arg("threads") = py::none(), py::arg("progress") = py::none(),
+          R"(Appraises an inversion (the result of invert) by runs synthetic soundings, as
+mrs invert --appraise does, and writes B_appraisal.txt beside its results. method:
+'bootstrap' (parametric) or 'residuals' (resampled residuals); progress(done, total).)");
+}
+#endif
+
 }  // namespace
 
 void bindComputations(py::module_& m) {
@@ -517,6 +593,9 @@ noise in nV (None: the model file's noise settings, 0: none); seed: of the noise
 the clock); notch: 50 or 60 Hz; data: a results file whose pulse moments and timing to use.)");
 
     bindSounding(m);
+#ifdef MRS_PYTHON_APPRAISAL
+    bindAppraisal(m);
+#endif
     m.def("process", &process, py::arg("sounding"), py::arg("params") = py::none(),
           py::arg("progress") = py::none(),
           R"(Filters and fits every record of a QUARN sounding (path of its ".inp" or a DataSet),

@@ -245,3 +245,21 @@ def test_a_failing_callback_is_raised_after_the_run(data_copy):
     with pytest.raises(ZeroDivisionError, match="stop"):
         mrs.process(data_copy / "syn.inp", progress=progress)
     assert len(calls) == 1  # not called again once it failed
+
+
+def test_appraisal_is_the_commands(data_copy, monkeypatch):
+    if not hasattr(mrs, "appraise"):
+        pytest.skip("the inversion core of this tree has no appraisal")
+    run_tool("invert", "syn.inp", "site.mrm", "--appraise", "20", cwd=data_copy)
+    theirs = read(data_copy / "syn_appraisal.txt")
+    monkeypatch.chdir(data_copy)
+    r = mrs.invert("syn.inp", "site.mrm")
+    # Without an appraisal the run removes the one of the run before, as the command does.
+    assert not (data_copy / "syn_appraisal.txt").exists()
+    steps = []
+    a = mrs.appraise(r, runs=20, seed=1, progress=lambda done, total: steps.append(done))
+    assert read(data_copy / "syn_appraisal.txt") == theirs
+    assert a.text().encode() == theirs
+    assert a.runs_used == 20 and steps[-1] == 20 and a.depth_of_investigation > 0
+    water = a.layers[:, 2:5]  # median, 5 % and 95 % point of the water content
+    assert np.all(water[:, 1] <= water[:, 0]) and np.all(water[:, 0] <= water[:, 2])
