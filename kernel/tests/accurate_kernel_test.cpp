@@ -123,7 +123,7 @@ TEST(AccurateKernel, FinerSettingsChangeNothing) {
 TEST(AccurateKernel, MirroredRaysAgreeWithCalls) {
     AccurateSettings s;
     s.shapedRadialRefine = 1;
-    s.angularRefine = 1;
+    s.angularRefine = s.squareAngularRefine = 1;
     s.circleVertices = 120;
     for (int type : {2, 3}) {
         KernelInputs in = resistiveCircle(-3.0);
@@ -174,7 +174,7 @@ TEST(AccurateKernel, RunWritesTheMatrixFormat) {
 TEST(AccurateKernel, ThreadsGiveTheSameMatrix) {
     AccurateSettings coarse;
     coarse.radialRefine = coarse.shapedRadialRefine = 1;
-    coarse.angularRefine = 1;
+    coarse.angularRefine = coarse.squareAngularRefine = 1;
     coarse.circleVertices = 120;
     coarse.lnSubdivision = 1;
     coarse.stepFraction = coarse.shapedStepFraction = 0.05;

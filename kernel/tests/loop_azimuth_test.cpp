@@ -110,7 +110,7 @@ std::vector<double> freeSpaceKernel(int type, double size, double azimuthDeg, do
 KernelInputs resistiveLoop(int type, double azimuthDeg) {
     KernelInputs in = kernelInputsFromJob(exampleJob());
     in.loopType = type;
-    in.sizeM = type == 1 ? 100.0 : (type == 2 ? 70.0 : 50.0);
+    in.sizeM = type == 3 ? 50.0 : 100.0;
     in.azimuthDeg = azimuthDeg;
     in.layers = 1;
     in.bottomM = {150.0};
@@ -129,13 +129,14 @@ std::array<double, kGridNodes> rowMaxima(const KernelMatrix& m) {
 // The accurate kernel of an eight turned across the field, of a square turned by 45 degrees
 // and of a circle (which no turn changes) agrees with the static kernel of the turned loop
 // within 1 % of the row maximum. Turning only the points and not the field's components
-// leaves the eight's kernel at its azimuth-0 value, 16 % of the maximum away near 20 m.
+// leaves the eight's kernel at its azimuth-0 value, 16 % of the maximum away near 20 m. The
+// 100 m square at 5.3 m needs its 256 angles: with 64 it is off by 2 to 3 % above 2000 A-ms.
 TEST(LoopAzimuth, AccurateKernelOfTheTurnedLoop) {
     struct Row {
         int type;
         double azimuth, depthM;
     };
-    const Row rows[] = {{3, 90.0, 10.0}, {3, 90.0, 20.0}, {2, 45.0, 10.0}, {1, 37.0, 10.0}};
+    const Row rows[] = {{3, 90.0, 10.0}, {3, 90.0, 20.0}, {2, 45.0, 10.0}, {2, 0.0, 5.3}, {1, 37.0, 10.0}};
     const int pulses[] = {40, 60, 75};
     for (const Row& row : rows) {
         const KernelInputs in = resistiveLoop(row.type, row.azimuth);

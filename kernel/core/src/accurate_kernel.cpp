@@ -82,6 +82,7 @@ AccurateSettings finer(const AccurateSettings& s) {
     f.radialRefine *= 2;
     f.shapedRadialRefine *= 2;
     f.angularRefine *= 2;
+    f.squareAngularRefine *= 2;
     f.circleAngles *= 2;
     f.circleVertices *= 2;
     f.lnSubdivision = std::min(2 * s.lnSubdivision, 16);
@@ -141,7 +142,8 @@ bool accurateDepthField(const KernelInputs& in, double depthM, const AccurateSet
     // the Earth's field in that frame (accurateDepthKernel).
     const bool circle = in.loopType == 1;
     out.radii = refinedRadii(grid, circle ? s.radialRefine : s.shapedRadialRefine);
-    const int nAngles = circle ? s.circleAngles : (grid.angles - 1) * s.angularRefine;
+    const int nAngles = circle ? s.circleAngles
+                               : (grid.angles - 1) * (in.loopType == 2 ? s.squareAngularRefine : s.angularRefine);
     out.angles.resize(static_cast<std::size_t>(nAngles));
     for (int k = 0; k < nAngles; ++k) out.angles[static_cast<std::size_t>(k)] = kTwoPi * k / nAngles;
 

@@ -28,7 +28,11 @@ namespace mrs::kernel {
 struct AccurateSettings {
     int radialRefine = 8;        // each interval of the 75 radii cut into this many (circles)
     int shapedRadialRefine = 4;  // the same for squares and eights, whose field needs a call per ray
-    int angularRefine = 2;       // each interval of the angles of the polar grid likewise
+    // Each interval of the angles of the polar grid likewise: the field of a straight wire
+    // changes sharply along a ring that crosses it close under the wire, so a square (32
+    // intervals) takes 256 angles and an eight (60 intervals) 240.
+    int angularRefine = 4;       // eights (types 3 and 4)
+    int squareAngularRefine = 8; // squares
     int circleAngles = 32;       // points around a ring of a circle at the least (its field is one ray turned)
     int circleVertices = 720;    // sides of the polygon standing for a circle or a lobe
     int lnSubdivision = 4;       // field-table points per 0.2 in ln r
