@@ -12,6 +12,7 @@
 #include "mrs/kernel/kernel_grids.h"
 #include "mrs/kernel/kernel_integration.h"
 #include "mrs/kernel/run_sequence.h"
+#include "circle_static_field.h"
 
 namespace mrs::kernel {
 namespace {
@@ -45,19 +46,6 @@ double besselJ1(double x) {
     return sign * f * std::cos(th) / std::sqrt(x);
 }
 
-// Complete elliptic integrals K(m), E(m) by the arithmetic-geometric mean.
-void ellipticKE(double m, double& k, double& e) {
-    double a = 1.0, b = std::sqrt(1.0 - m), sum = 0.5 * m, power = 0.5;
-    for (int n = 0; n < 40 && std::fabs(a - b) > 1e-15 * a; ++n) {
-        const double c = 0.5 * (a - b), an = 0.5 * (a + b);
-        b = std::sqrt(a * b);
-        a = an;
-        power *= 2.0;
-        sum += power * c * c;
-    }
-    k = kPi / (2.0 * a);
-    e = k * (1.0 - sum);
-}
 
 // Radial and vertical field (A/m per ampere, time dependence exp(+i omega t)) of a circle of
 // radius a carrying current that turns from x toward y, h above a uniform half-space of
@@ -100,12 +88,10 @@ public:
             hz += dz_[n] * besselJ0(lambda_[n] * rho);
             hr += drho_[n] * besselJ1(lambda_[n] * rho);
         }
-        const double z = h_ + d_, s2 = a_ * a_ + rho * rho + z * z;
-        const double alpha2 = s2 - 2.0 * a_ * rho, beta2 = s2 + 2.0 * a_ * rho, beta = std::sqrt(beta2);
-        double k, e;
-        ellipticKE(1.0 - alpha2 / beta2, k, e);
-        hz += ((a_ * a_ - rho * rho - z * z) * e + alpha2 * k) / (2.0 * kPi * alpha2 * beta);
-        if (rho > 1e-9) hr += z * ((a_ * a_ + rho * rho + z * z) * e - alpha2 * k) / (2.0 * kPi * alpha2 * beta * rho);
+        double staticRho, staticZ;
+        test::circleStaticField(a_, rho, h_ + d_, staticRho, staticZ);
+        hz += staticZ;
+        hr += staticRho;
         return {hr, hz};
     }
 

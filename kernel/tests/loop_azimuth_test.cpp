@@ -14,38 +14,20 @@
 #include "mrs/kernel/kernel_integration.h"
 #include "mrs/kernel/run_sequence.h"
 #include "static_field_stub.h"
+#include "circle_static_field.h"
 
 namespace mrs::kernel {
 namespace {
 
 using Vec = std::array<double, 3>;
 
-// Complete elliptic integrals K(m) and E(m), m = k^2 < 1, by the arithmetic-geometric mean.
-void ellipticKE(double m, double& k, double& e) {
-    double a = 1.0, b = std::sqrt(1.0 - m), sum = 0.5 * m, power = 0.5;
-    for (int n = 0; n < 40 && std::fabs(a - b) > 1e-15 * a; ++n) {
-        const double c = 0.5 * (a - b);
-        const double an = 0.5 * (a + b);
-        b = std::sqrt(a * b);
-        a = an;
-        power *= 2.0;
-        sum += power * c * c;
-    }
-    k = kPi / (2.0 * a);
-    e = k * (1.0 - sum);
-}
-
 // H (A/m per ampere) at p of a circle of radius a centred at c (all at one height), current
-// turning from x toward y (sense +1) or back (-1); closed form in elliptic integrals.
+// turning from x toward y (sense +1) or back (-1).
 Vec circleField(const Vec& c, double a, double sense, const Vec& p) {
     const double dx = p[0] - c[0], dy = p[1] - c[1], z = p[2] - c[2];
     const double rho = std::sqrt(dx * dx + dy * dy);
-    const double s2 = a * a + rho * rho + z * z;
-    const double alpha2 = s2 - 2.0 * a * rho, beta2 = s2 + 2.0 * a * rho, beta = std::sqrt(beta2);
-    double k, e;
-    ellipticKE(1.0 - alpha2 / beta2, k, e);
-    const double hz = ((a * a - rho * rho - z * z) * e + alpha2 * k) / (2.0 * kPi * alpha2 * beta);
-    const double hrho = rho > 1e-9 ? z * ((a * a + rho * rho + z * z) * e - alpha2 * k) / (2.0 * kPi * alpha2 * beta * rho) : 0.0;
+    double hrho, hz;
+    test::circleStaticField(a, rho, z, hrho, hz);
     return {sense * hrho * dx / std::max(rho, 1e-9), sense * hrho * dy / std::max(rho, 1e-9), sense * hz};
 }
 
