@@ -101,6 +101,23 @@ TEST(InterpolateSeries, ExactInsideAndBeyondTheEnds) {
     EXPECT_EQ(interpolateSeries({1, 1}, {0.2, 0.4}, 3), 0.2);
 }
 
+// The bisection gives interpolateSeries's values bit for bit: exact times, between them,
+// before the first and after the last.
+TEST(InterpolateIncreasing, SameValuesAsTheLinearScan) {
+    const std::vector<double> t = {0, 0.5, 2, 3.25, 7};
+    const std::vector<double> v = {0.31, 0.12, 0.4, 0.05, 0.2};
+    for (double x : {-1.0, 0.0, 0.1, 0.5, 1.9, 2.0, 3.0, 3.25, 6.99, 7.0, 9.5}) {
+        EXPECT_EQ(interpolateIncreasing(t, v, x), interpolateSeries(t, v, x)) << x;
+    }
+}
+
+TEST(StrictlyIncreasing, EqualOrFallingTimesAreNot) {
+    EXPECT_TRUE(strictlyIncreasing({}));
+    EXPECT_TRUE(strictlyIncreasing({0, 0.5, 2}));
+    EXPECT_FALSE(strictlyIncreasing({0, 0.5, 0.5}));
+    EXPECT_FALSE(strictlyIncreasing({0, 2, 1}));
+}
+
 TEST(WaterColumn, DepthIntervals) {
     const HydrusRun run = smallRun();
     const std::vector<double> values = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7};

@@ -1,5 +1,6 @@
 #include "mrs/hydconv/result_series.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -245,6 +246,25 @@ double interpolateSeries(const std::vector<double>& times, const std::vector<dou
     return values[n - 1];  // times not ascending: no bracketing pair
 }
 
+double interpolateIncreasing(const std::vector<double>& times, const std::vector<double>& values,
+                             double x) {
+    const std::size_t n = std::min(times.size(), values.size());
+    if (n < 2) return interpolateSeries(times, values, x);
+    const auto end = times.begin() + static_cast<std::ptrdiff_t>(n);
+    const std::size_t i = static_cast<std::size_t>(std::lower_bound(times.begin(), end, x) - times.begin());
+    if (i < n && times[i] == x) return values[i];
+    // The line through the bracketing pair, or through the first or last two.
+    const std::size_t a = i == 0 ? 0 : i == n ? n - 2 : i - 1;
+    return values[a] + (values[a + 1] - values[a]) * (x - times[a]) / (times[a + 1] - times[a]);
+}
+
+bool strictlyIncreasing(const std::vector<double>& times) {
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        if (!(times[i] > times[i - 1])) return false;
+    }
+    return true;
+}
+
 WaterColumn waterColumn(const HydrusRun& run, const std::vector<double>& valuePerNode,
                         double ztopM, double zbotM) {
     const int N = run.nodeCount;
@@ -295,13 +315,20 @@ Comparison compareWithHydrus(const HydrusRun& run, const ResultSeries& series, d
     }
 
     // Differences at the print times, the MRS series interpolated in time.
+    // Times that increase (as HYDRUS prints them) are searched by bisection.
+    const bool resultsIncrease = strictlyIncreasing(series.times);
+    const bool printsIncrease = strictlyIncreasing(run.printTimes);
+    auto interpolate = [](bool increasing, const std::vector<double>& t, const std::vector<double>& v,
+                          double x) {
+        return increasing ? interpolateIncreasing(t, v, x) : interpolateSeries(t, v, x);
+    };
     c.mrsAtPrintTime.assign(at(N), std::vector<double>(at(T), 0.0));
     c.difference.assign(at(N), std::vector<double>(at(T), 0.0));
     double sumSquares = 0;
     for (int j = 0; j < N; ++j) {
         for (int t = 0; t < T; ++t) {
-            const double m = interpolateSeries(series.times, c.mrsAtNode[at(j)],
-                                               run.printTimes[at(t)]);
+            const double m = interpolate(resultsIncrease, series.times, c.mrsAtNode[at(j)],
+                                         run.printTimes[at(t)]);
             const double delta = run.theta(j, t) - m;
             c.mrsAtPrintTime[at(j)][at(t)] = m;
             c.difference[at(j)][at(t)] = delta;
@@ -318,7 +345,7 @@ Comparison compareWithHydrus(const HydrusRun& run, const ResultSeries& series, d
     double volumeSquares = 0;
     for (int i = 0; i < R; ++i) {
         for (int j = 0; j < N; ++j) {
-            hydrus[at(j)] = interpolateSeries(run.printTimes, thetaSeries[at(j)], series.times[at(i)]);
+            hydrus[at(j)] = interpolate(printsIncrease, run.printTimes, thetaSeries[at(j)], series.times[at(i)]);
             mrs[at(j)] = c.mrsAtNode[at(j)][at(i)];
         }
         const WaterColumn vh = waterColumn(run, hydrus, ztopM, zbotM);

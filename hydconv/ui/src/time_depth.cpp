@@ -158,28 +158,9 @@ std::vector<double> differenceValues(const Comparison& comparison) {
 
 namespace {
 
-bool increasing(const std::vector<double>& v) {
-    for (std::size_t i = 1; i < v.size(); ++i) {
-        if (!(v[i] > v[i - 1])) return false;
-    }
-    return true;
-}
-
-bool usableSeries(const std::vector<double>& times) { return times.size() >= 3 && increasing(times); }
+bool usableSeries(const std::vector<double>& times) { return times.size() >= 3 && strictlyIncreasing(times); }
 
 }  // namespace
-
-double interpolateIncreasing(const std::vector<double>& times, const std::vector<double>& values,
-                             double x) {
-    const std::size_t n = std::min(times.size(), values.size());
-    if (n < 2) return interpolateSeries(times, values, x);
-    const auto end = times.begin() + static_cast<std::ptrdiff_t>(n);
-    const std::size_t i = static_cast<std::size_t>(std::lower_bound(times.begin(), end, x) - times.begin());
-    if (i < n && times[i] == x) return values[i];
-    // The line through the bracketing pair, or through the first or last two.
-    const std::size_t a = i == 0 ? 0 : i == n ? n - 2 : i - 1;
-    return values[a] + (values[a + 1] - values[a]) * (x - times[a]) / (times[a + 1] - times[a]);
-}
 
 std::vector<Cell> viewCells(ViewKind kind, const HydrusRun& run, const ResultSeries& series,
                             const Comparison& comparison, const TimeColumns& columns) {

@@ -72,16 +72,6 @@ TEST(TimeColumns, TooSmallAStepIsRaisedToTheColumnBound) {
     EXPECT_EQ(raisedStepNote(c), "");
 }
 
-// The bisection gives interpolateSeries's values bit for bit: exact times, between them,
-// before the first and after the last.
-TEST(InterpolateIncreasing, SameValuesAsTheLinearScan) {
-    const std::vector<double> t = {0, 0.5, 2, 3.25, 7};
-    const std::vector<double> v = {0.31, 0.12, 0.4, 0.05, 0.2};
-    for (double x : {-1.0, 0.0, 0.1, 0.5, 1.9, 2.0, 3.0, 3.25, 6.99, 7.0, 9.5}) {
-        EXPECT_EQ(interpolateIncreasing(t, v, x), interpolateSeries(t, v, x)) << x;
-    }
-}
-
 // Cells tile the section: each runs from its time to the next column's and from its node
 // down to the next node, the deepest down by the spacing above it, whatever the spacing.
 TEST(ViewCells, TileTheSectionWithUnevenNodes) {

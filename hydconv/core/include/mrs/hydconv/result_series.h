@@ -60,6 +60,13 @@ void mapObservations(const HydrusRun& run, ResultSeries& series);
 double interpolateSeries(const std::vector<double>& times, const std::vector<double>& values,
                          double x);
 
+// interpolateSeries for times that increase strictly, found by bisection: the same values,
+// in log(n) rather than n steps (the tables of a long simulation hold thousands of times).
+double interpolateIncreasing(const std::vector<double>& times, const std::vector<double>& values,
+                             double x);
+// True when every time is larger than the one before.
+bool strictlyIncreasing(const std::vector<double>& times);
+
 struct WaterColumn {
     double mm = 0;     // water column between the two depths, mm
     int firstNode = 0; // a

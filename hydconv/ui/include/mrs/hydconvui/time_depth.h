@@ -93,11 +93,6 @@ struct Cell {
 std::vector<Cell> viewCells(ViewKind kind, const HydrusRun& run, const ResultSeries& series,
                             const Comparison& comparison, const TimeColumns& columns);
 
-// interpolateSeries for times that increase strictly, found by bisection: the same values,
-// in log(n) rather than n steps.
-double interpolateIncreasing(const std::vector<double>& times, const std::vector<double>& values,
-                             double x);
-
 // A window's place: left, top, width, height (pixels).
 struct Placement {
     int left = 0, top = 0, width = 0, height = 0;
