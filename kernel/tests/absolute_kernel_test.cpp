@@ -12,6 +12,7 @@
 #include "mrs/kernel/field_library.h"
 #include "mrs/kernel/field_tables.h"
 #include "mrs/kernel/kernel_grids.h"
+#include "circle_static_field.h"
 
 namespace mrs::kernel {
 namespace {
@@ -19,34 +20,13 @@ namespace {
 constexpr double kPiExact = std::numbers::pi;
 constexpr double kMu0Exact = 4e-7 * kPiExact;
 
-// Complete elliptic integrals K(m) and E(m) of parameter m = k^2 by the arithmetic-geometric
-// mean (Abramowitz and Stegun 17.6).
-void ellipticKE(double m, double& k, double& e) {
-    double a = 1.0, b = std::sqrt(1.0 - m), c = std::sqrt(m);
-    double sum = 0.5 * c * c, power = 0.5;
-    for (int n = 0; n < 40 && c > 1e-17; ++n) {
-        double an = 0.5 * (a + b);
-        c = 0.5 * (a - b);
-        b = std::sqrt(a * b);
-        a = an;
-        power *= 2.0;
-        sum += power * c * c;
-    }
-    k = kPiExact / (2.0 * a);
-    e = k * (1.0 - sum);
-}
-
 // Static field (T per ampere) of a circular loop of radius a at horizontal distance rho and
-// vertical distance dz from its plane: radial part and axial part (Smythe, Static and Dynamic
-// Electricity, 7.10). The axial part points along the loop's axis on the inside.
+// vertical distance dz from its plane: radial part and axial part (circle_static_field.h).
 void circleField(double a, double rho, double dz, double& bRho, double& bAxis) {
-    double q = (a + rho) * (a + rho) + dz * dz;
-    double p = (a - rho) * (a - rho) + dz * dz;
-    double k, e;
-    ellipticKE(4.0 * a * rho / q, k, e);
-    double c = kMu0Exact / (2.0 * kPiExact * std::sqrt(q));
-    bAxis = c * (k + (a * a - rho * rho - dz * dz) / p * e);
-    bRho = rho == 0.0 ? 0.0 : c * dz / rho * (-k + (a * a + rho * rho + dz * dz) / p * e);
+    double hRho, hZ;
+    test::circleStaticField(a, rho, dz, hRho, hZ);
+    bRho = kMu0Exact * hRho;
+    bAxis = kMu0Exact * hZ;
 }
 
 // Equilibrium magnetisation of water (protons) per tesla and the signal constant: the
@@ -60,6 +40,34 @@ double signalConstant(double larmorHz) {
     const double gamma = 267522187.4;  // rad/(s T), proton
     return kPiExact * kPiExact * protonsPerM3 * gamma * hbar * hbar * larmorHz * larmorHz /
            (boltzmann * temperatureK);
+}
+
+// Simpson's rule for f over [from, to] in n (even) steps.
+template <typename F>
+double simpson(const F& f, double from, double to, int n) {
+    double h = (to - from) / n, sum = f(from) + f(to);
+    for (int i = 1; i < n; ++i) sum += (i % 2 ? 4.0 : 2.0) * f(from + i * h);
+    return sum * h / 3.0;
+}
+
+// The small-tip-angle kernel per A-ms of one turn from the plane integral of |B_perp|^2
+// (T^2 m^2 per A^2), as derived for the circle below.
+double smallTipKernelPerAms(double larmorHz, double plane) {
+    const double gamma = 267522187.4;  // rad/(s T), proton
+    return 1e-3 * signalConstant(larmorHz) * 1e9 * gamma * 1e-3 / 2.0 * plane;
+}
+
+// The kernel of the pulse moments 0, 40 and 99 against c q: real within 1 %, imaginary part
+// below 1 % of it.
+void expectKernelPerAms(const KernelMatrix& matrix, const std::array<Complex, kGridNodes>& kernel,
+                        double perAms) {
+    for (int j : {0, 40, 99}) {
+        const double q = matrix.pulseMomentsAms[static_cast<std::size_t>(j)];
+        const double expected = perAms * q;
+        const Complex k = kernel[static_cast<std::size_t>(j)];
+        EXPECT_NEAR(k.real(), expected, 0.01 * expected) << "q = " << q;
+        EXPECT_LT(std::fabs(k.imag()), 0.01 * expected) << "q = " << q;
+    }
 }
 
 // A 100 m circular loop of one turn, 2000 Hz, 60 degrees north, one depth of 25 m over a
@@ -101,24 +109,10 @@ TEST(AbsoluteKernel, SmallTipAngleCircleOverAResistiveEarth) {
         return 2.0 * kPiExact * rho * (ci2 * bAxis * bAxis + (si2 + 1.0) * bRho * bRho / 2.0);
     };
     // Simpson's rule out to 40 diameters (the rest is below 1E-6 of the whole).
-    auto simpson = [&](double from, double to, int n) {
-        double h = (to - from) / n, sum = ring(from) + ring(to);
-        for (int i = 1; i < n; ++i) sum += (i % 2 ? 4.0 : 2.0) * ring(from + i * h);
-        return sum * h / 3.0;
-    };
-    const double plane = simpson(0.0, 200.0, 4000) + simpson(200.0, 4000.0, 3800);
-    const double gamma = 267522187.4;
-    const double perAms = 1e-3 * signalConstant(in.larmorHz) * 1e9 * gamma * 1e-3 / 2.0 * plane;
-
-    for (int j : {0, 40, 99}) {
-        const double q = matrix.pulseMomentsAms[static_cast<std::size_t>(j)];
-        const double expected = perAms * q;
-        const Complex k = kernel[static_cast<std::size_t>(j)];
-        // Measured: 0.46 % below (0.31 % of it the temperature the constant assumes); the
-        // tolerance of 1 % still tells a scale 4 % off.
-        EXPECT_NEAR(k.real(), expected, 0.01 * expected) << "q = " << q;
-        EXPECT_LT(std::fabs(k.imag()), 0.01 * expected) << "q = " << q;
-    }
+    const double plane = simpson(ring, 0.0, 200.0, 4000) + simpson(ring, 200.0, 4000.0, 3800);
+    // Measured: 0.46 % below (0.31 % of it the temperature the constant assumes); the
+    // tolerance of 1 % still tells a scale 4 % off.
+    expectKernelPerAms(matrix, kernel, smallTipKernelPerAms(in.larmorHz, plane));
 }
 
 // Free-space field (T per ampere) at p of the closed polygon with the given vertices, by the
@@ -225,27 +219,15 @@ TEST(AbsoluteKernel, SmallTipAngleSquareAndEightOverAResistiveEarth) {
             }
             return sum * 2.0 * kPiExact / angles * rho;
         };
-        auto simpson = [&](double from, double to, int n) {
-            double h = (to - from) / n, sum = ring(from) + ring(to);
-            for (int i = 1; i < n; ++i) sum += (i % 2 ? 4.0 : 2.0) * ring(from + i * h);
-            return sum * h / 3.0;
-        };
         const double reach = c.sizeM;  // beyond the wire on every side
-        const double plane = simpson(0.0, 2.0 * reach, 800) + simpson(2.0 * reach, 40.0 * reach, 760);
-        const double gamma = 267522187.4;
-        const double perAms = 1e-3 * signalConstant(in.larmorHz) * 1e9 * gamma * 1e-3 / 2.0 * plane;
-        for (int j : {0, 40, 99}) {
-            const double q = matrix.pulseMomentsAms[static_cast<std::size_t>(j)];
-            const double expected = perAms * q;
-            const Complex k = kernel[static_cast<std::size_t>(j)];
-            // Measured: 0.44-0.47 % below for the square and 0.47-0.59 % for the eight, turned
-            // or not (as the circle: 0.31 % of it the temperature the constant assumes); a
-            // square of half the area or an eight whose lobes turn the same way is off by tens
-            // of per cent, and a turn that moves the points but not the field's components by
-            // 1.4 % (square at 45) and 5.8 % (eight at 90).
-            EXPECT_NEAR(k.real(), expected, 0.01 * expected) << "q = " << q;
-            EXPECT_LT(std::fabs(k.imag()), 0.01 * expected) << "q = " << q;
-        }
+        const double plane =
+            simpson(ring, 0.0, 2.0 * reach, 800) + simpson(ring, 2.0 * reach, 40.0 * reach, 760);
+        // Measured: 0.44-0.47 % below for the square and 0.47-0.59 % for the eight, turned or
+        // not (as the circle: 0.31 % of it the temperature the constant assumes); a square of
+        // half the area or an eight whose lobes turn the same way is off by tens of per cent,
+        // and a turn that moves the points but not the field's components by 1.4 % (square at
+        // 45) and 5.8 % (eight at 90).
+        expectKernelPerAms(matrix, kernel, smallTipKernelPerAms(in.larmorHz, plane));
     }
 }
 
