@@ -139,9 +139,10 @@ TEST(LoadResults, MissingFilesAndNoWindow) {
     EXPECT_EQ(out.status, Status::CouldNotOpen);
     EXPECT_EQ(out.message, "Could not open QUARN data files");
 
-    out = loadResults(m, tempCopy("no_qid", qov, nullptr));
+    const std::string noQid = tempCopy("no_qid", qov, nullptr);
+    out = loadResults(m, noQid);
     EXPECT_EQ(out.status, Status::SignalTableMissing);
-    EXPECT_TRUE(out.message.empty());
+    EXPECT_NE(out.message.find(noQid.substr(0, noQid.size() - 4) + ".qid"), std::string::npos) << out.message;
     EXPECT_EQ(m.kind(3).pointCount, 41);  // nothing loaded
 
     GraphModel closed = withWindows(0);

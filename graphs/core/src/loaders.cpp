@@ -200,8 +200,9 @@ int maxTimeSamples(const GraphModel& m) {
 LoadOutcome loadResults(GraphModel& m, const std::string& path) {
     const std::optional<std::string> text = readWholeFile(path);
     if (!text) return couldNotOpen();
-    const std::optional<std::string> qid = readWholeFile(withLastFour(path, ".qid"));
-    if (!qid) return {Outcome::SignalTableMissing, {}, {}};
+    std::string qidError;
+    const std::optional<std::string> qid = readWholeFile(withLastFour(path, ".qid"), &qidError);
+    if (!qid) return {Outcome::SignalTableMissing, "the stacked signals of the results cannot be read: " + qidError, {}};
     if (m.layout.windowCount <= 0) return couldNotOpen();
 
     std::string error;

@@ -925,26 +925,29 @@ void TFKVMainW::loaderCommand(bool results) {
         TFErrorMessage::showModal(this);
         return;
     }
+    // 6. The load comes before the parameter file and the report: a load that fails has said
+    // why and changes nothing (graphs, report pane, the data path the next run inverts).
+    if (results) {
+        if (!showResults(chosen)) return;
+    } else {
+        const LoadOutcome loaded = loadSignals(model_, chosen);
+        if (loaded.status == LoadOutcome::Status::CouldNotOpen) {
+            TFErrorMessage::showModal(this);
+            return;
+        }
+        if (loaded.status == LoadOutcome::Status::Refused) {
+            mrs::ui::TFErr1::showMessage(this, loaded.message);
+            return;
+        }
+        if (!loaded.note.empty()) mrs::ui::TFErr1::showMessage(this, loaded.note);
+        redrawAllWindows();
+    }
     // 5. The data path of the parameter file follows the file loaded.
     const std::string dataPath = results ? withLastFour(chosen, ".inp") : parts.drive + parts.folder + parts.name + ".inp";
     if (paramText) {
         std::string error;
         if (!writeFileAtomic(paramPath, paramLines[0] + "\n" + dataPath + "\n" + paramLines[2] + "\n", &error)) {
             mrs::ui::TFErr1::showMessage(this, error);
-        }
-    }
-    // 6.
-    if (results) {
-        showResults(chosen);
-    } else {
-        const LoadOutcome loaded = loadSignals(model_, chosen);
-        if (loaded.status == LoadOutcome::Status::CouldNotOpen) {
-            TFErrorMessage::showModal(this);
-        } else if (loaded.status == LoadOutcome::Status::Refused) {
-            mrs::ui::TFErr1::showMessage(this, loaded.message);
-        } else {
-            if (!loaded.note.empty()) mrs::ui::TFErr1::showMessage(this, loaded.note);
-            redrawAllWindows();
         }
     }
     // 7. The report of the data set.
@@ -963,22 +966,22 @@ void TFKVMainW::inversionresults1Click() { loaderCommand(true); }
 
 void TFKVMainW::signals1Click() { loaderCommand(false); }
 
-void TFKVMainW::showResults(const std::string& resultsPath) {
+bool TFKVMainW::showResults(const std::string& resultsPath) {
     const LoadOutcome loaded = loadResults(model_, resultsPath);
     switch (loaded.status) {
         case LoadOutcome::Status::Loaded:
             if (!loaded.note.empty()) mrs::ui::TFErr1::showMessage(this, loaded.note);
             redrawAllWindows();
-            break;
+            return true;
         case LoadOutcome::Status::CouldNotOpen:
             TFErrorMessage::showModal(this);
-            break;
+            return false;
         case LoadOutcome::Status::Refused:
-            mrs::ui::TFErr1::showMessage(this, loaded.message);
-            break;
         case LoadOutcome::Status::SignalTableMissing:
-            break;
+            mrs::ui::TFErr1::showMessage(this, loaded.message);
+            return false;
     }
+    return false;
 }
 
 void TFKVMainW::RunInversionClick() {

@@ -2,6 +2,8 @@
 // parameter file, the data path written back into it, the report into Memo1, and the error
 // form for files that do not open or when no window is there to show them.
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QLineEdit>
 
 #include "main_window_fixture.h"
 #include "mrs/file_io.h"
@@ -53,9 +55,53 @@ TEST_F(MainWindowTest, InversionResultsThroughTheMenu) {
         ModalScript s;
         s.then("FileDialog", chooseFile(closeAll ? qov : folder->file("none.txt")))
             .error("Could not open QUARN data files", "TFErrorMessage");
-        if (closeAll) s.click("TFOpFile1", "BOK");  // the command goes on to the report
         trigger("inversionresults1");
         ASSERT_TRUE(s.done());
+    }
+}
+
+// A load that fails says which file was missing or refused and changes nothing: not the
+// graphs, not the report pane, not the data path of the parameter file (which the next
+// "Run Inversion" would invert).
+TEST_F(MainWindowTest, FailedResultsLoadsChangeNothingAndNameTheFile) {
+    start("load_failed");
+    const std::string good = copyResults("good");
+    writeFileAtomic(folder->file("good.qvi"), "good report\n");
+    const std::string qin = "/m/site.mrm\n" + folder->file("good.inp") + "\n" + kNumbers;
+    ASSERT_TRUE(writeFileAtomic(folder->file("qua_ipar.qin"), qin));
+    {
+        ModalScript s;
+        s.then("FileDialog", chooseFile(good));
+        trigger("inversionresults1");
+        ASSERT_TRUE(s.done());
+    }
+    ASSERT_EQ(window->Memo1->toPlainText(), "good report");
+    ASSERT_EQ(model().kind(kFid1AmplitudeQ).pointCount, 12);
+
+    // Results whose stacked signals are missing, and results that are refused as they stand.
+    const std::string noQid = copyResults("no_qid");
+    std::filesystem::remove(folder->file("no_qid.qid"));
+    const std::string refused = copyResults("refused");
+    writeFileAtomic(refused, "  1 2 3\n");
+    for (const std::string& qov : {noQid, refused}) {
+        SCOPED_TRACE(qov);
+        const std::string base = qov.substr(0, qov.size() - 4);
+        writeFileAtomic(base + ".qvi", "the other report\n");
+        ModalScript s;
+        std::string shown;
+        s.then("FileDialog", chooseFile(qov)).then("TFErr1", [&shown](QWidget* w) {
+            shown = w->findChild<QLineEdit*>()->text().toStdString();
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BOK")), Qt::LeftButton);
+            return true;
+        });
+        trigger("inversionresults1");
+        ASSERT_TRUE(s.done());
+        EXPECT_TRUE(s.failures().empty()) << s.failures().front();
+        const std::string named = qov == noQid ? base + ".qid" : qov;
+        EXPECT_NE(shown.find(named), std::string::npos) << shown;
+        EXPECT_EQ(folder->read("qua_ipar.qin"), qin);
+        EXPECT_EQ(window->Memo1->toPlainText(), "good report");
+        EXPECT_EQ(model().kind(kFid1AmplitudeQ).pointCount, 12);
     }
 }
 

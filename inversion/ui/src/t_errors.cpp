@@ -1,5 +1,7 @@
 #include "mrs/inversionui/t_errors.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,15 +19,24 @@ TErrors::TErrors(QWidget* parent, int errorCode, const QString& detail) : QDialo
     LMessage = new QLabel(QString::fromLatin1(inversion::errorMessage(errorCode)), this);
     LMessage->setObjectName(QStringLiteral("LMessage"));
     LMessage->setAlignment(Qt::AlignCenter);
-    if (!detail.isEmpty()) LMessage->setToolTip(detail);
     QFont bold = LMessage->font();
     bold.setBold(true);
     LMessage->setFont(bold);
     LMessage->setMinimumWidth(mrs::ui::fittedWidth(LMessage, {LMessage->text()}, 260));
+    LDetail = new QLabel(detail, this);
+    LDetail->setObjectName(QStringLiteral("LDetail"));
+    LDetail->setAlignment(Qt::AlignCenter);
+    LDetail->setWordWrap(true);
+    LDetail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // One line as wide as the message, or as the detail up to a readable width.
+    LDetail->setMinimumWidth(std::min(mrs::ui::fittedWidth(LDetail, {detail}, LMessage->minimumWidth()),
+                                      std::max(LMessage->minimumWidth(), mrs::ui::scaledPx(this, 560))));
+    LDetail->setVisible(!detail.isEmpty());
     BOK = mrs::ui::okButton(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LMessage);
+    layout->addWidget(LDetail);
     layout->addLayout(mrs::ui::centredRow({BOK}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }

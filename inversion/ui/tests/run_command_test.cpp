@@ -93,37 +93,61 @@ TEST_F(InversionRunTest, FullRunFromTheDialog) {
     EXPECT_EQ(outcome.notes, notesShown);
 }
 
-// A run that ends with an error code shows its message in the error window; no results go
-// to the main window.
+// A run that ends with an error code shows its message in the error window, and below it
+// the reason the run gives (as `mrs invert` prints it); no results go to the main window.
 TEST_F(InversionRunTest, FailedRunShowsTheErrorWindow) {
-    // A sounding of a 100 m loop (line 3 names the size) against a matrix of a 75 m loop.
-    writeDataSet(folder->file("site"), 8, 75.0);
-    mrs::testing::writeText(folder->file("site.inp"), "QUARN field sounding\nSite 7\n"
-                                                      "square loop side  - 100.0 m\nline 4\nline 5\n");
-    writeQin(matrixPath, folder->file("site.inp"), kAutomatic);
-    QString caption, message;
-    InversionRunOutcome outcome;
-    {
-        ModalScript s;
-        pressRun(s);
-        s.then("TFComput", [](QWidget*) { return true; });
-        s.then("TErrors", [&](QWidget* w) {
-            auto* e = static_cast<TErrors*>(w);
-            caption = e->windowTitle();
-            message = e->LMessage->text();
-            QTest::mouseClick(e->BOK, Qt::LeftButton);
-            return true;
-        });
-        outcome = runCommand();
+    struct Row {
+        const char* name;
+        double matrixLoopSizeM;
+        int matrixLoopType;
+        const char* message;
+        const char* detail;
+        int code;
+    } rows[] = {
+        // A sounding of a 100 m loop (line 3 names the size) against a matrix of a 75 m loop.
+        {"size", 75.0, 1, "ERROR 6. Antenna size is wrong ", "the sounding file gives a loop size of 100 m, the matrix 75 m", 6},
+        {"type", 100.0, 2, "ERROR 4. Antenna type is wrong ", "the matrix is for loop type 2, the records for loop type 1", 4},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        writeDataSet(folder->file("site"), 8, r.matrixLoopSizeM);
+        if (r.matrixLoopType != 1) {
+            mrs::testing::LoopKernel loop;
+            loop.loopType = r.matrixLoopType;
+            mrs::testing::writeMatrix(matrixPath, mrs::testing::makeLoopKernel(loop));
+        }
+        mrs::testing::writeText(folder->file("site.inp"), "QUARN field sounding\nSite 7\n"
+                                                          "square loop side  - 100.0 m\nline 4\nline 5\n");
+        writeQin(matrixPath, folder->file("site.inp"), kAutomatic);
+        QString caption, message, detail;
+        bool detailShown = false;
+        InversionRunOutcome outcome;
+        {
+            ModalScript s;
+            pressRun(s);
+            s.then("TFComput", [](QWidget*) { return true; });
+            s.then("TErrors", [&](QWidget* w) {
+                auto* e = static_cast<TErrors*>(w);
+                caption = e->windowTitle();
+                message = e->LMessage->text();
+                detail = e->LDetail->text();
+                detailShown = e->LDetail->isVisible() && e->LDetail->y() > e->LMessage->y();
+                QTest::mouseClick(e->BOK, Qt::LeftButton);
+                return true;
+            });
+            outcome = runCommand();
+        }
+        EXPECT_TRUE(outcome.ran);
+        EXPECT_EQ(outcome.errorCode, r.code);
+        EXPECT_EQ(caption, "Error message");
+        EXPECT_EQ(message, r.message);
+        EXPECT_EQ(detail, r.detail);
+        EXPECT_TRUE(detailShown) << "below the message";
+        EXPECT_TRUE(outcome.report.isEmpty());
+        EXPECT_TRUE(outcome.resultsPath.isEmpty());
+        EXPECT_FALSE(fileExists(folder->file("site.qov")));
     }
-    EXPECT_TRUE(outcome.ran);
-    EXPECT_EQ(outcome.errorCode, 6);
-    EXPECT_EQ(caption, "Error message");
-    EXPECT_EQ(message, "ERROR 6. Antenna size is wrong ");
-    EXPECT_TRUE(outcome.report.isEmpty());
-    EXPECT_TRUE(outcome.resultsPath.isEmpty());
-    EXPECT_FALSE(fileExists(folder->file("site.qov")));
-    EXPECT_EQ(redraws, 2);
+    EXPECT_EQ(redraws, 4);
 }
 
 // Fewer than four records: the message form, then ERROR 2 (the main window's form when it

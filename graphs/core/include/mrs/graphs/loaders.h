@@ -15,7 +15,7 @@ inline constexpr const char* kCouldNotOpenData = "Could not open QUARN data file
 struct LoadOutcome {
     enum class Status {
         Loaded,              // kinds filled; redraw the windows
-        SignalTableMissing,  // results present, B.qid missing: nothing loaded, nothing said
+        SignalTableMissing,  // results present, B.qid missing: nothing loaded; message names it
         CouldNotOpen,        // show the error form (message = kCouldNotOpenData)
         Refused,             // the file cannot be shown as it stands; message says why
     };

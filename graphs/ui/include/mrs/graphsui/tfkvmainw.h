@@ -88,7 +88,9 @@ public:
     // Redraws windows n down to 1, each made current first.
     void redrawAllWindows();
     // The results loader with its messages; the windows are redrawn when it loads.
-    void showResults(const std::string& resultsPath);
+    // Loads results into the graphs and redraws them; false (with its message shown) when
+    // the load failed, which changes nothing.
+    bool showResults(const std::string& resultsPath);
 
     // Called by the graph windows.
     void paintGraph(int number);

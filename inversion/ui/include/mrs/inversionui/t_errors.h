@@ -1,5 +1,6 @@
 // TErrors: the error window of a failed inversion run ("Error message"): the message of the
-// run's error code in its label, the reason the run gave as the label's hint; "OK" closes.
+// run's error code in its label and below it, in LDetail, the reason the run gave (as
+// `mrs invert` prints it; hidden when there is none); "OK" closes.
 #pragma once
 
 #include <QDialog>
@@ -18,6 +19,7 @@ public:
     static void showCode(QWidget* parent, int errorCode, const QString& detail = {});
 
     QLabel* LMessage = nullptr;
+    QLabel* LDetail = nullptr;
     QPushButton* BOK = nullptr;
 };
 
