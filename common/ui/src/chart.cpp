@@ -123,6 +123,11 @@ void Chart::setAxisTitles(const QString& bottom, const QString& left) {
     update();
 }
 
+void Chart::setSeriesLegend(int series, const QString& text) {
+    series_.at(static_cast<std::size_t>(series)).legend = text;
+    update();
+}
+
 int Chart::addSeries(SeriesKind kind, const QColor& color, Marker marker, int markerSize) {
     Series s;
     s.kind = kind;
@@ -251,7 +256,9 @@ Chart::Frame Chart::frameFor(const QFontMetrics& fm, const QRect& area) const {
     const int top = area.top() + (title_.isEmpty() ? lineH / 2 + 4 : lineH + 10);
     const int left = area.left() + 8 + (leftTitle_.isEmpty() ? 0 : lineH + 4) + labelW + 6;
     const int right = area.right() - std::max(12, fm.horizontalAdvance(tickText(rx.maximum, xstep)) / 2 + 4);
-    const int bottom = area.bottom() - 6 - lineH - 4 - (bottomTitle_.isEmpty() ? 0 : lineH + 2);
+    const bool legend = std::any_of(series_.begin(), series_.end(), [](const Series& s) { return !s.legend.isEmpty(); });
+    const int bottom = area.bottom() - 6 - lineH - 4 - (bottomTitle_.isEmpty() ? 0 : lineH + 2) -
+                       (legend ? lineH + 2 : 0);
     return {QRect(QPoint(left, top), QPoint(std::max(left + 10, right), std::max(top + 10, bottom))), rx, ry};
 }
 
@@ -319,6 +326,20 @@ void Chart::render(QPainter& p, const QRect& area) const {
     if (!bottomTitle_.isEmpty()) {
         p.drawText(QRect(plot.left(), plot.bottom() + 6 + lineH, plot.width(), lineH),
                    Qt::AlignCenter, bottomTitle_);
+    }
+    if (std::any_of(series_.begin(), series_.end(), [](const Series& s) { return !s.legend.isEmpty(); })) {
+        const int y = plot.bottom() + 6 + lineH + (bottomTitle_.isEmpty() ? 0 : lineH + 2);
+        const QString head = QStringLiteral("legend: ");
+        int x = plot.left();
+        p.drawText(QPoint(x, y + fm.ascent()), head);
+        x += fm.horizontalAdvance(head);
+        for (const Series& s : series_) {
+            if (s.legend.isEmpty() || s.points.empty()) continue;
+            p.setPen(s.color);
+            p.drawText(QPoint(x, y + fm.ascent()), s.legend);
+            x += fm.horizontalAdvance(s.legend + QLatin1Char(' '));
+        }
+        p.setPen(Qt::black);
     }
     if (!leftTitle_.isEmpty()) {
         p.save();

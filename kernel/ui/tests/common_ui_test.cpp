@@ -137,6 +137,48 @@ TEST_F(ChartFixture, DrawsItsSeriesInTheirColours) {
     EXPECT_TRUE(black);
 }
 
+TEST_F(ChartFixture, LegendNamesTheSeriesThatHavePointsInTheirColours) {
+    // Pixels of a colour in the band between the bottom axis title and the chart's foot.
+    const auto coloured = [](const Chart& c, QColor colour) {
+        QImage image(c.size(), QImage::Format_ARGB32);
+        QPainter painter(&image);
+        painter.setFont(c.font());
+        c.render(painter, image.rect());
+        painter.end();
+        int n = 0;
+        for (int y = c.plotRect().bottom() + 2; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor p = image.pixelColor(x, y);
+                if (std::abs(p.red() - colour.red()) < 40 && std::abs(p.green() - colour.green()) < 40 &&
+                    std::abs(p.blue() - colour.blue()) < 40 && p != Qt::white) {
+                    ++n;
+                }
+            }
+        }
+        return n;
+    };
+    Chart c;
+    c.resize(400, 300);
+    c.setAxisTitles("q (A-ms)", "amplitude (nV)");
+    const QColor blue(0, 0, 200), red(200, 0, 0), green(0, 160, 0);
+    const int a = c.addSeries(Chart::SeriesKind::Line, blue);
+    const int b = c.addSeries(Chart::SeriesKind::Line, red);
+    const int empty = c.addSeries(Chart::SeriesKind::Points, green);
+    for (int i = 0; i < 5; ++i) {
+        c.addPoint(a, i, i);
+        c.addPoint(b, i, 2 * i);
+    }
+    EXPECT_EQ(coloured(c, blue), 0);
+    const QRect without = c.plotRect();
+    c.setSeriesLegend(a, "FID1");
+    c.setSeriesLegend(b, "FID2");
+    c.setSeriesLegend(empty, "data");
+    EXPECT_LT(c.plotRect().bottom(), without.bottom()) << "a line is kept for the legend";
+    EXPECT_GT(coloured(c, blue), 10);
+    EXPECT_GT(coloured(c, red), 10);
+    EXPECT_EQ(coloured(c, green), 0) << "a series without points is left out";
+}
+
 TEST_F(ChartFixture, SavesEachPictureFormat) {
     TestFolder folder("chart_pictures");
     struct Row {

@@ -224,6 +224,21 @@ void deleteOldRecords(const std::string& basePath, std::vector<std::string>* err
     }
 }
 
+ExistingDataSet existingDataSet(const std::string& basePath) {
+    namespace fs = std::filesystem;
+    const auto there = [](const std::string& path) {
+        std::error_code ec;
+        return fs::exists(fs::symlink_status(path, ec));
+    };
+    ExistingDataSet set;
+    for (int j = 0; j <= kMaxRecordNumber; ++j) {
+        if (there(basePath + ".0" + std::to_string(j))) ++set.records;
+    }
+    set.modelFile = there(basePath + ".mod");
+    set.soundingFile = there(basePath + ".inp");
+    return set;
+}
+
 Amplitudes modelAmplitudes(const KernelMatrix& matrix, const WaterModel& model,
                            const std::vector<double>& q, const RecordHeader& header) {
     const LayerKernel kernel = layerKernel(matrix, model, q);

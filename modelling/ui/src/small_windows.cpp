@@ -1,5 +1,7 @@
 #include "mrs/modellingui/small_windows.h"
 
+#include <algorithm>
+
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +63,62 @@ TFOpFile::TFOpFile(QWidget* parent, const QString& path)
 
 void TFOpFile::showFile(QWidget* parent, const std::string& path) {
     TFOpFile window(parent, QString::fromStdString(path));
+    window.exec();
+}
+
+TFReplaceSet::TFReplaceSet(QWidget* parent, const QString& basePath, int records) : QDialog(parent) {
+    setObjectName(QStringLiteral("TFReplaceSet"));
+    setWindowTitle(QStringLiteral("WARNING"));
+    setModal(true);
+    EFileName = new QLineEdit(basePath, this);
+    EFileName->setObjectName(QStringLiteral("EFileName"));
+    EFileName->setReadOnly(true);
+    EFileName->setMinimumWidth(std::clamp(EFileName->fontMetrics().horizontalAdvance(basePath) + 24, 260, 900));
+    EFileName->setCursorPosition(0);
+    LMessage = new QLabel(QStringLiteral("Data set exists (%1 record%2). Replace it?")
+                              .arg(records)
+                              .arg(records == 1 ? QString() : QStringLiteral("s")),
+                          this);
+    LMessage->setObjectName(QStringLiteral("LMessage"));
+    LMessage->setAlignment(Qt::AlignCenter);
+    BReplace = new QPushButton(QStringLiteral("Replace"), this);
+    BReplace->setObjectName(QStringLiteral("BReplace"));
+    BCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    BCancel->setObjectName(QStringLiteral("BCancel"));
+    BCancel->setDefault(true);
+    connect(BReplace, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(EFileName);
+    layout->addWidget(LMessage);
+    layout->addLayout(mrs::ui::centredRow({BReplace, BCancel}));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+bool TFReplaceSet::askReplace(QWidget* parent, const std::string& basePath, int records) {
+    TFReplaceSet window(parent, QString::fromStdString(basePath), records);
+    return window.exec() == QDialog::Accepted;
+}
+
+TFNotice::TFNotice(QWidget* parent, const QString& caption, const QString& text) : QDialog(parent) {
+    setObjectName(QStringLiteral("TFNotice"));
+    setWindowTitle(caption);
+    setModal(true);
+    LNotice = new QLabel(text, this);
+    LNotice->setObjectName(QStringLiteral("LNotice"));
+    LNotice->setWordWrap(true);
+    LNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // About 60 characters a line, wider for a font that needs it.
+    LNotice->setMinimumWidth(LNotice->fontMetrics().averageCharWidth() * 60);
+    BOK = mrs::ui::okButton(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(LNotice);
+    layout->addLayout(mrs::ui::centredRow({BOK}));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TFNotice::showNotice(QWidget* parent, const QString& caption, const std::string& text) {
+    TFNotice window(parent, caption, QString::fromStdString(text));
     window.exec();
 }
 

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "mrs/edit_number.h"
+#include "mrs/file_io.h"
 #include "mrs/modelling/model_settings.h"
 #include "mrs/modellingui/small_windows.h"
 #include "mrs/modellingui/tfnoise.h"
@@ -30,7 +31,6 @@
 #include "mrs/ui/err_window.h"
 #include "mrs/ui/file_dialog.h"
 #include "mrs/ui/font_fit.h"
-#include "mrs/ui/message_window.h"
 #include "mrs/ui/picture_print.h"
 #include "mrs/ui/picture_save.h"
 
@@ -245,6 +245,10 @@ QWidget* TFModel::buildChartPanel() {
     ChMod->addSeries(Chart::SeriesKind::Points, QColor(0, 0, 200), Chart::Marker::Circle, 7);  // Data Graph
     ChMod->addSeries(Chart::SeriesKind::Line, QColor(200, 0, 0));                              // Model FID2
     ChMod->addSeries(Chart::SeriesKind::Points, QColor(200, 0, 0), Chart::Marker::Square, 6);  // Data FID2
+    ChMod->setSeriesLegend(ModelGraph, QStringLiteral("FID1 model"));
+    ChMod->setSeriesLegend(DataGraph, QStringLiteral("FID1 data"));
+    ChMod->setSeriesLegend(ModelFid2, QStringLiteral("FID2 model"));
+    ChMod->setSeriesLegend(DataFid2, QStringLiteral("FID2 data"));
     layout->addWidget(ChMod, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -448,17 +452,19 @@ void TFModel::setDataMode(bool on) {
     }
 }
 
-bool TFModel::recompute() {
+bool TFModel::recompute(bool rewrite) {
     if (!matrix_) return false;
     ModelFile settings;
     if (!readSettings(settings)) return false;
     const bool withData = CbData->isChecked() && data_;
     ModelPreview p = previewModel(*matrix_, settings, withData ? &*data_ : nullptr);
-    showModel(p.model, "0.00");
-    showTiming(p.timing);
-    showPulseSettings(p.pulseCount, p.qmaxAms);
+    if (rewrite) {
+        showModel(p.model, "0.00");
+        showTiming(p.timing);
+        showPulseSettings(p.pulseCount, p.qmaxAms);
+    }
     if (!p.error.empty()) {
-        mrs::ui::TFErr1::showMessage(this, p.error);
+        if (rewrite) mrs::ui::TFErr1::showMessage(this, p.error);
         return false;
     }
     drawModel(p.q, p.amplitudes);
@@ -466,20 +472,20 @@ bool TFModel::recompute() {
     return true;
 }
 
-void TFModel::stepSelectedCell(int direction) {
+bool TFModel::stepSelectedCell(int direction) {
     if (!matrix_) {
         repeatTimer_->stop();
         TFNoMatrix::showMessage(this, kNoMatrixForStep);
-        return;
+        return false;
     }
     const int row = SGmod->currentRow();
     const int column = SGmod->currentColumn();
-    if (row < 0 || column < 1 || column > 6) return;
+    if (row < 0 || column < 1 || column > 6) return false;
     // A text that is not a number anywhere stops the step before the cell changes.
     ModelFile unused;
     if (!readSettings(unused)) {
         repeatTimer_->stop();
-        return;
+        return false;
     }
     std::string problem;
     const std::optional<double> v =
@@ -487,10 +493,14 @@ void TFModel::stepSelectedCell(int direction) {
     if (!v) {
         repeatTimer_->stop();
         mrs::ui::ConversionError::show(this, problem);
-        return;
+        return false;
     }
     setCell(SGmod, row, column, q(shortestText(*v)));
-    if (!recompute()) repeatTimer_->stop();
+    if (!recompute()) {
+        repeatTimer_->stop();
+        return false;
+    }
+    return true;
 }
 
 void TFModel::showFileName(QLineEdit* edit, const std::string& path) {
@@ -579,9 +589,12 @@ void TFModel::BMinusClick() { stepSelectedCell(-1); }
 void TFModel::SGmodDblClick() { recompute(); }
 
 void TFModel::RepeatTimerTimer() {
-    // The first repeat comes after the delay, the next ones at the shorter interval.
-    if (repeatTimer_->interval() != kRepeatIntervalMs) repeatTimer_->setInterval(kRepeatIntervalMs);
-    stepSelectedCell(repeatDirection_);
+    // The first repeat comes after the delay, the next ones at the shorter interval. The
+    // timer rests during the step: a message the step shows runs an event loop of its own,
+    // in which a running timer would step (and show the message) again. A step that
+    // failed does not repeat.
+    repeatTimer_->stop();
+    if (stepSelectedCell(repeatDirection_)) repeatTimer_->start(kRepeatIntervalMs);
 }
 
 void TFModel::CbDataClick() {
@@ -601,7 +614,13 @@ void TFModel::BLoadClick() {
     std::string problem;
     std::optional<ModelFile> file = readModelFile(choice.path, &problem);
     if (!file) {
-        TFOpFile::showFile(this, choice.path);
+        // "Could not Open File" only for a file that does not open; one that opens but is
+        // refused says why.
+        if (readWholeFile(choice.path)) {
+            mrs::ui::TFErr1::showMessage(this, problem);
+        } else {
+            TFOpFile::showFile(this, choice.path);
+        }
         return;
     }
     showModel(file->model, "0.0");
@@ -618,7 +637,10 @@ void TFModel::BLoadClick() {
     noise_.fileNoise = file->fileNoise;
     noise_.attenuation = file->attenuation;
     noise_.noisePath = file->noisePath;
+    // The curves of the model loaded, with the matrix there is (none without one); the grid
+    // keeps the file's values as read.
     clearModelCurves();
+    recompute(false);
 }
 
 void TFModel::BSaveClick() {
@@ -634,6 +656,9 @@ void TFModel::BSaveClick() {
     mrs::ui::FileChoice choice = mrs::ui::FileDialog::save(
         this, QStringLiteral("Save model"), kModelFilter, dialogFolder(paths_.modelPath), QStringLiteral("mod"));
     if (!choice.accepted) return;
+    // A data set that is there is replaced only when the user says so.
+    const ExistingDataSet old = existingDataSet(basePath(choice.path));
+    if (old.exists() && !TFReplaceSet::askReplace(this, basePath(choice.path), old.records)) return;
     paths_.modelPath = choice.path;
     savePaths();
 
@@ -659,7 +684,7 @@ void TFModel::BSaveClick() {
     // The notch warns of each power-line harmonic it treats close to the signal.
     for (const std::string& notice : made.notices) {
         if (notice.rfind(kNotchNoticePrefix, 0) == 0) {
-            mrs::ui::MessageWindow::showModal(this, QStringLiteral("Notch filter"), q(notice));
+            TFNotice::showNotice(this, QStringLiteral("Notch filter"), notice);
         }
     }
     if (!made.fileErrors.empty()) {

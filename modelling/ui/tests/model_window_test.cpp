@@ -4,9 +4,13 @@
 // "+"/"-" and their auto-repeat, the validation rewrites of the cells, "Make" with and without
 // noise against the files of the mrs tool, the Info window, model files, the chart buttons
 // and the close.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -373,6 +377,61 @@ TEST_F(MakeTest, WithoutNoiseTheFilesOfTheTool) {
     EXPECT_EQ(window->ChMod->series(TFModel::ModelGraph).points.size(), 12u);
 }
 
+// Make over a data set that is there asks first, naming it and its records; "Cancel" keeps
+// every file of it, "Replace" writes the new set.
+TEST_F(MakeTest, AnExistingDataSetIsReplacedOnlyWhenTheUserSaysSo) {
+    start();
+    loadModel();
+    typeInto(window->EQ_values, "24");
+    fs::create_directories(folder->file("set"));
+    const std::string b = folder->file("set/B");
+    {
+        ModalScript first;
+        first.then("FileDialog", chooseFile(b + ".mod"));
+        QTest::mouseClick(window->BSave, Qt::LeftButton);
+        ASSERT_TRUE(first.done());
+    }
+    ASSERT_TRUE(fs::exists(b + ".024"));
+    std::vector<std::string> before;
+    for (const std::string ext : {".mod", ".inp", ".eq", ".01", ".024"}) before.push_back(folder->read("set/B" + ext));
+
+    typeInto(window->EQ_values, "4");
+    QString named, message;
+    ModalScript keep;
+    keep.then("FileDialog", chooseFile(b + ".mod")).then("TFReplaceSet", [&](QWidget* w) {
+        auto* d = static_cast<TFReplaceSet*>(w);
+        named = d->EFileName->text();
+        message = d->LMessage->text();
+        QTest::mouseClick(d->BCancel, Qt::LeftButton);
+        return true;
+    });
+    QTest::mouseClick(window->BSave, Qt::LeftButton);
+    ASSERT_TRUE(keep.done());
+    EXPECT_TRUE(keep.failures().empty()) << keep.failures().front();
+    EXPECT_EQ(named.toStdString(), b);
+    EXPECT_EQ(message, "Data set exists (24 records). Replace it?");
+    std::vector<std::string> after;
+    for (const std::string ext : {".mod", ".inp", ".eq", ".01", ".024"}) after.push_back(folder->read("set/B" + ext));
+    EXPECT_EQ(after, before);
+
+    ModalScript replace;
+    replace.then("FileDialog", chooseFile(b + ".mod")).click("TFReplaceSet", "BReplace");
+    QTest::mouseClick(window->BSave, Qt::LeftButton);
+    ASSERT_TRUE(replace.done());
+    EXPECT_TRUE(fs::exists(b + ".04"));
+    EXPECT_FALSE(fs::exists(b + ".05"));
+    EXPECT_FALSE(fs::exists(b + ".024"));
+    EXPECT_EQ(lineOf(folder->read("set/B.mod"), 2).substr(0, 6), " 2  4 ");
+
+    // A new name asks nothing.
+    ModalScript fresh;
+    fresh.then("FileDialog", chooseFile(folder->file("set/C.mod")));
+    QTest::mouseClick(window->BSave, Qt::LeftButton);
+    ASSERT_TRUE(fresh.done());
+    EXPECT_TRUE(fresh.failures().empty()) << fresh.failures().front();
+    EXPECT_TRUE(fs::exists(folder->file("set/C.04")));
+}
+
 TEST_F(MakeTest, WithRandomNoiseTheFilesOfTheToolWithTheSameSeed) {
     start();
     loadModel();
@@ -416,15 +475,23 @@ TEST_F(MakeTest, WithTheNotchItsHarmonicWarningAndTheFilesOfTheTool) {
               return true;
           })
         .then("FileDialog", chooseFile(folder->file("window/B.mod")))
-        .then("MessageWindow", [&](QWidget* w) {
-            warning = w->findChild<QLineEdit*>()->text().toStdString();
-            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BOK")), Qt::LeftButton);
+        .then("TFNotice", [&](QWidget* w) {
+            auto* notice = static_cast<TFNotice*>(w);
+            warning = notice->LNotice->text().toStdString();
+            // Whole: the label wraps, and it is as high as its wrapped lines need.
+            EXPECT_TRUE(notice->LNotice->wordWrap());
+            EXPECT_GE(notice->LNotice->height(), notice->LNotice->heightForWidth(notice->LNotice->width()));
+            EXPECT_LE(notice->LNotice->geometry().right(), notice->width());
+            EXPECT_EQ(notice->windowTitle(), "Notch filter");
+            QTest::mouseClick(notice->BOK, Qt::LeftButton);
             return true;
         });
     QTest::mouseClick(window->BSave, Qt::LeftButton);
     ASSERT_TRUE(script.done());
     // 2000 Hz is the 40th harmonic of 50 Hz: the notch takes part of the signal.
     EXPECT_EQ(warning.rfind("notch: the harmonic at 2000 Hz (40 x 50 Hz)", 0), 0u) << warning;
+    EXPECT_NE(warning.find("the notch removes part of the signal and the fitted values are not reliable"),
+              std::string::npos) << warning;
     ASSERT_EQ(runTool({QString::fromStdString(modelPath), QString::fromStdString(matrixPath),
                        QStringLiteral("B.mod"), QStringLiteral("--notch"), QStringLiteral("50"),
                        QStringLiteral("--seed"), QStringLiteral("7")}, "tool"), 0)
@@ -496,12 +563,81 @@ TEST_F(ModelWindowTest, ModelFilesReadIntoTheGridAndUnreadableOnes) {
     EXPECT_EQ(window->EQ_max->text(), "6000");
     EXPECT_EQ(window->SGTiming->item(0, 2)->text(), "400");
 
-    ASSERT_TRUE(writeFileAtomic(folder->file("bad.mod"), "1 2 3\n"));
+    // A file that opens but is refused shows the reader's reason ("nan" is no number here),
+    // not "Could not Open File".
+    std::string text = folder->read("m.mod");
+    text.replace(text.find(" 2.5 "), 5, " nan ");
+    ASSERT_TRUE(writeFileAtomic(folder->file("nan.mod"), text));
+    ASSERT_TRUE(writeFileAtomic(folder->file("short.mod"), "1 2 3\n"));
+    for (const char* name : {"nan.mod", "short.mod"}) {
+        SCOPED_TRACE(name);
+        std::string reason;
+        ASSERT_FALSE(readModelFile(folder->file(name), &reason));
+        ASSERT_FALSE(reason.empty());
+        ModalScript script;
+        script.then("FileDialog", chooseFile(folder->file(name))).error(reason);
+        QTest::mouseClick(window->BLoad, Qt::LeftButton);
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(script.failures().empty()) << script.failures().front();
+        EXPECT_EQ(window->EComm->text(), " test");
+    }
+}
+
+// A model loaded with a matrix there shows its curves at once, FID1 and FID2 named in the
+// chart's legend.
+TEST_F(ModelWindowTest, LoadedModelIsDrawnWithItsLegend) {
+    writeParameterFile("");
+    start();
+    EXPECT_EQ(window->ChMod->series(TFModel::ModelGraph).legend, "FID1 model");
+    EXPECT_EQ(window->ChMod->series(TFModel::ModelFid2).legend, "FID2 model");
+    EXPECT_EQ(window->ChMod->series(TFModel::DataGraph).legend, "FID1 data");
+    EXPECT_EQ(window->ChMod->series(TFModel::DataFid2).legend, "FID2 data");
+    ModelFile m;
+    m.model.layers = {{5, 12, 0.15, 0.15, 0, 0.4}};
+    m.pulseCount = 12;
+    m.qmaxAms = 6000;
+    ASSERT_TRUE(writeModelFile(folder->file("m.mod"), m, nullptr));
     ModalScript script;
-    script.then("FileDialog", chooseFile(folder->file("bad.mod"))).error(folder->file("bad.mod"), "TFOpFile");
+    script.then("FileDialog", chooseFile(folder->file("m.mod")));
     QTest::mouseClick(window->BLoad, Qt::LeftButton);
-    EXPECT_TRUE(script.done());
-    EXPECT_EQ(window->EComm->text(), " test");
+    ASSERT_TRUE(script.done());
+    EXPECT_TRUE(script.failures().empty()) << script.failures().front();
+    const std::vector<double> fid1 = seriesY(TFModel::ModelGraph);
+    ASSERT_EQ(fid1.size(), 12u);
+    EXPECT_EQ(seriesY(TFModel::ModelFid2).size(), 12u);
+    EXPECT_GT(*std::max_element(fid1.begin(), fid1.end()), 0.0);
+    EXPECT_NEAR(seriesX(TFModel::ModelGraph).back(), 6000.0, 1e-6);
+    EXPECT_EQ(rowTexts(0)[0], "5.0") << "the grid shows the file's values as read";
+}
+
+// A cell that is no number while a mouse button is held on another cell: one message,
+// however long the button is held (the repeat must not step again while it is shown).
+TEST_F(ModelWindowTest, HeldMouseButtonOverABadCellGivesOneMessage) {
+    writeParameterFile("");
+    start();
+    typeRow(0, {"5", "12", "x", "150", "0", "400"});
+    std::vector<QPointer<QWidget>> boxes;
+    QTimer watcher;
+    QElapsedTimer shownFor;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        if (boxes.empty() || boxes.back() != box) {
+            boxes.emplace_back(box);
+            shownFor.start();
+        }
+        if (shownFor.elapsed() > 400) box->accept();  // read for a while, as a user does
+    });
+    watcher.start(10);
+    const QPoint t2 = window->SGmod->visualItemRect(window->SGmod->item(0, 4)).center();
+    QTest::mousePress(window->SGmod->viewport(), Qt::LeftButton, {}, t2);
+    QTest::qWait(2200);
+    QTest::mouseRelease(window->SGmod->viewport(), Qt::LeftButton, {}, t2);
+    QTest::qWait(300);
+    watcher.stop();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(window->repeatTimer()->isActive());
+    EXPECT_EQ(rowTexts(0)[3], "150") << "no step with a bad cell";
 }
 
 TEST_F(ModelWindowTest, InfoShowsTheMatrixSummaryOrTheReportOfTheData) {

@@ -2,7 +2,7 @@
 //
 // It stands where the programs' windows used a chart component: series of (x, y) points
 // drawn as lines or as markers, one colour and marker per series and optionally one colour
-// per point, a title, axis titles, axis limits that follow the data or are fixed, a
+// per point, a title, axis titles, a legend, axis limits that follow the data or are fixed, a
 // double-click hook, and pictures (BMP, PNG, SVG, PDF) and printouts of itself.
 //
 // The user can look closer without changing what the program set:
@@ -52,6 +52,7 @@ public:
         Marker marker = Marker::None;
         int markerSize = 6;  // pixels across
         int lineWidth = 1;   // pixels
+        QString legend;      // its text in the legend; empty: not in the legend
         std::vector<Point> points;
     };
     // A coloured rectangle in data coordinates, drawn under the series (the cells of a
@@ -82,6 +83,10 @@ public:
     void addPoint(int series, double x, double y);
     void addPoint(int series, double x, double y, const QColor& color);
     void clearSeries(int series);  // its points; the series stays
+    // The legend, as the graphs of mrsinv have it: under the axis title, "legend: " and the
+    // text of each series that has points, in the series' colour. A chart with a legend
+    // text for any series keeps a line for it.
+    void setSeriesLegend(int series, const QString& text);
     void removeAllSeries();
     int seriesCount() const { return static_cast<int>(series_.size()); }
     // The cells under the series; they count for the automatic limits as points do.

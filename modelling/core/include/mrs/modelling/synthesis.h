@@ -132,4 +132,14 @@ Amplitudes modelAmplitudes(const KernelMatrix& matrix, const WaterModel& validat
 // only plain files. Failures are appended to *errors.
 void deleteOldRecords(const std::string& basePath, std::vector<std::string>* errors);
 
+// What "Make" would replace at a base path: the record files B.0j (j = 0..40) that are
+// there, and whether B.mod or B.inp is.
+struct ExistingDataSet {
+    int records = 0;
+    bool modelFile = false;
+    bool soundingFile = false;
+    bool exists() const { return records > 0 || modelFile || soundingFile; }
+};
+ExistingDataSet existingDataSet(const std::string& basePath);
+
 }  // namespace mrs::modelling

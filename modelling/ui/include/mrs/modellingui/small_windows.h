@@ -43,6 +43,33 @@ public:
     static void showFile(QWidget* parent, const std::string& path);
 };
 
+// TFReplaceSet ("WARNING"): the question before "Make" replaces a data set that is there:
+// its base path (EFileName), what it holds (LMessage: "Data set exists (N records). Replace
+// it?"), "Replace" (yes) and "Cancel" (no; also any other way of closing).
+class TFReplaceSet : public QDialog {
+    Q_OBJECT
+public:
+    TFReplaceSet(QWidget* parent, const QString& basePath, int records);
+    static bool askReplace(QWidget* parent, const std::string& basePath, int records);
+
+    QLineEdit* EFileName = nullptr;
+    QLabel* LMessage = nullptr;
+    QPushButton* BReplace = nullptr;
+    QPushButton* BCancel = nullptr;
+};
+
+// A notice of several lines ("Notch filter": the power-line harmonic the notch treats near
+// the signal), shown whole in the label LNotice, which wraps; "OK" closes.
+class TFNotice : public QDialog {
+    Q_OBJECT
+public:
+    TFNotice(QWidget* parent, const QString& caption, const QString& text);
+    static void showNotice(QWidget* parent, const QString& caption, const std::string& text);
+
+    QLabel* LNotice = nullptr;
+    QPushButton* BOK = nullptr;
+};
+
 // The start window ("MRS forward modeling") and the exit window ("Quit "), shown modally
 // for the given time.
 void showStartWindow(QWidget* parent, int milliseconds);

@@ -140,8 +140,12 @@ private:
     void renumberRows();
     void setDataMode(bool on);
     // Validates the grid and recomputes the curves; false when it could not.
-    bool recompute();
-    void stepSelectedCell(int direction);
+    // Validates the grid and the edits and draws the curves of the model. With rewrite the
+    // grid and edits then show the values as used and a refusal is shown; without it (the
+    // curves of a model just loaded) they keep their texts and a refusal only draws nothing.
+    bool recompute(bool rewrite = true);
+    // True when the cell was stepped and the curves recomputed.
+    bool stepSelectedCell(int direction);
     void showFileName(QLineEdit* edit, const std::string& path);
 
     ModelWindowOptions options_;
