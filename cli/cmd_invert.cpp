@@ -2,9 +2,13 @@
 // are filtered and fitted, the sounding is inverted against the matrix and the result files
 // B.qov, B.qvi and B_TF.txt are written beside the data; the report B.qvi is printed. A run
 // that ends with an error code prints its message and exits with that code.
+// With --appraise N the inversion is appraised by N synthetic soundings afterwards
+// (B_appraisal.txt); the result files are the same with and without it.
+#include <algorithm>
 #include <ostream>
 #include <unistd.h>
 
+#include "appraise_options.h"
 #include "commands.h"
 #include "mrs/inversion/result_files.h"
 #include "mrs/inversion/run_driver.h"
@@ -14,8 +18,33 @@
 
 namespace mrs::cli {
 
-int cmdInvert(const Args& args, std::ostream& out, std::ostream& err) {
+int runAppraisal(const inversion::RunParameters& parameters, const inversion::RunReport& report,
+                 const AppraiseRequest& appraise, std::ostream& out, std::ostream& err,
+                 const char* who) {
+    TerminalProgress bars(err, {"Appraisal"}, TerminalProgress::isTerminal(STDERR_FILENO));
+    bars.setMaximum(0, appraise.runs);
+    const inversion::RunAppraisal run = inversion::appraiseRun(
+        parameters, report, appraise.options(),
+        [&bars](int done, int) { bars.setPosition(0, done); });
+    for (const std::string& e : run.fileErrors) err << who << ": could not write " << e << "\n";
+    if (run.outcome.errorCode != 0) {
+        err << who << ": appraisal: " << run.outcome.detail << "\n";
+        return 1;
+    }
+    printAppraisal(out, run.outcome.appraisal, inversion::appraisalPath(report.basePath));
+    return run.written ? 0 : 1;
+}
+
+int cmdInvert(const Args& givenArgs, std::ostream& out, std::ostream& err) {
     const Command& self = commandNamed("invert");
+    Args args = givenArgs;
+    AppraiseRequest appraise;
+    if (std::optional<std::string> bad = takeAppraiseOptions(args, appraise)) {
+        return usageError(self, err, *bad);
+    }
+    for (const std::string& a : args) {
+        if (a.rfind("--", 0) == 0) return usageError(self, err, "unknown option " + a);
+    }
     if (args.size() < 2 || args.size() > 3) {
         return usageError(self, err,
                           "expects a data file, a matrix file and optionally a parameter file");
@@ -61,7 +90,15 @@ int cmdInvert(const Args& args, std::ostream& out, std::ostream& err) {
     std::optional<std::string> text = readWholeFile(inversion::reportPath(report.basePath));
     if (!text) return 1;  // named among the files that could not be written
     out << *text;
-    return report.fileErrors.empty() ? 0 : 1;
+    const int written = report.fileErrors.empty() ? 0 : 1;
+    if (appraise.runs == 0) {
+        std::string why;
+        if (!inversion::removeStaleAppraisal(report.basePath, &why)) {
+            err << "mrs invert: could not remove the appraisal of an earlier run " << why << "\n";
+        }
+        return written;
+    }
+    return std::max(written, runAppraisal(parameters, report, appraise, out, err, "mrs invert"));
 }
 
 }  // namespace mrs::cli

@@ -2,6 +2,8 @@
 // time step of an export tree (R/Time_t/<model name>.inp, R = the index path without its
 // extension), as a user would run mrsinv on one time step after the other. The inversions are
 // independent, so they run on worker threads; each writes its result files beside its data.
+// With --appraise N every inversion is appraised as mrs invert does (B_appraisal.txt beside
+// its results), the cores shared among the workers.
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "appraise_options.h"
 #include "commands.h"
 #include "mrs/hydconv/result_series.h"
 #include "mrs/inversion/run_driver.h"
@@ -70,8 +73,13 @@ std::vector<Step> indexSteps(const std::string& indexPath, std::string& problem)
 
 }  // namespace
 
-int cmdInvertSeries(const Args& args, std::ostream& out, std::ostream& err) {
+int cmdInvertSeries(const Args& givenArgs, std::ostream& out, std::ostream& err) {
     const Command& self = commandNamed("invert-series");
+    Args args = givenArgs;
+    AppraiseRequest appraise;
+    if (std::optional<std::string> bad = takeAppraiseOptions(args, appraise)) {
+        return usageError(self, err, *bad);
+    }
     std::vector<std::string> positional;
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -114,6 +122,10 @@ int cmdInvertSeries(const Args& args, std::ostream& out, std::ostream& err) {
     std::atomic<std::size_t> next{0};
     int done = 0;
     std::vector<std::string> failures(steps.size());
+    const int workerCount = std::min<int>(jobs, static_cast<int>(steps.size()));
+    inversion::AppraisalOptions appraisal = appraise.options();
+    appraisal.threads = std::max(
+        1, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) / workerCount);
     auto invert = [&](std::size_t s) {
         const Step& step = steps[s];
         inversion::RunParameters p = parameters;
@@ -134,6 +146,18 @@ int cmdInvertSeries(const Args& args, std::ostream& out, std::ostream& err) {
                 if (!report.detail.empty()) failure += " (" + report.detail + ")";
             } else if (!report.fileErrors.empty()) {
                 failure = "could not write " + report.fileErrors.front();
+            } else if (appraisal.runs == 0) {
+                std::string why;
+                if (!inversion::removeStaleAppraisal(report.basePath, &why)) {
+                    failure = "could not remove the appraisal of an earlier run " + why;
+                }
+            } else {
+                const inversion::RunAppraisal a = inversion::appraiseRun(p, report, appraisal);
+                if (a.outcome.errorCode != 0) {
+                    failure = "appraisal: " + a.outcome.detail;
+                } else if (!a.fileErrors.empty()) {
+                    failure = "could not write " + a.fileErrors.front();
+                }
             }
         }
         std::lock_guard<std::mutex> guard(lock);
@@ -142,8 +166,7 @@ int cmdInvertSeries(const Args& args, std::ostream& out, std::ostream& err) {
     };
     {
         std::vector<std::jthread> workers;
-        const int n = std::min<int>(jobs, static_cast<int>(steps.size()));
-        for (int w = 0; w < n; ++w) {
+        for (int w = 0; w < workerCount; ++w) {
             workers.emplace_back([&] {
                 for (std::size_t s = next++; s < steps.size(); s = next++) invert(s);
             });

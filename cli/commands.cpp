@@ -20,9 +20,12 @@ const std::vector<Command>& commands() {
         {"validate", "mrs validate JOB.qmc",
          "check a kernel job as the Run button does; prints OK or the first failing check",
          cmdValidate},
-        {"invert", "mrs invert DATA.inp MATRIX.mrm [PARAMS.qin]",
+        {"invert", "mrs invert DATA.inp MATRIX.mrm [PARAMS.qin] [--appraise N [--seed S] [--residuals]]",
          "process and invert a QUARN sounding; writes B.qov, B.qvi, B_TF.txt and prints the report",
-         cmdInvert},
+         cmdInvert,
+         "--appraise N: appraise the inversion by N synthetic soundings (all cores); writes B_appraisal.txt and prints the bands\n"
+         "--seed S: seed of the synthetic noise (default 1; the same seed gives the same file)\n"
+         "--residuals: resample the fit residuals instead of drawing noise at the measured level"},
         {"process", "mrs process DATA.inp [PARAMS.qin]",
          "filter and fit the records of a QUARN sounding; writes B.qbl, B.f<k> and B.qid",
          cmdProcess},
@@ -33,10 +36,13 @@ const std::vector<Command>& commands() {
          cmdPlot,
          "--size WxH: the screen the graph windows are tiled on, and the picture's size in pixels (default 1024x768)\n"
          "--kinds LIST: the graph kinds of the windows, comma-separated, at most six (default 5,6,24,21,3,22)"},
-        {"invert-series", "mrs invert-series INDEX.bhm MATRIX.mrm [PARAMS.qin] [--jobs N]",
+        {"invert-series", "mrs invert-series INDEX.bhm MATRIX.mrm [PARAMS.qin] [--jobs N] [--appraise N [--seed S] [--residuals]]",
          "invert the sounding of every time step of a HYDRUS export tree, on worker threads",
          cmdInvertSeries,
-         "--jobs N: soundings inverted at the same time (default: all cores)"},
+         "--jobs N: soundings inverted at the same time (default: all cores)\n"
+         "--appraise N: appraise every sounding by N synthetic soundings (B_appraisal.txt beside each)\n"
+         "--seed S: seed of the synthetic noise (default 1)\n"
+         "--residuals: resample the fit residuals instead of drawing noise at the measured level"},
         {"hydrus",
          "mrs hydrus to-mrs PROJECT_DIR MATRIX.mrm INDEX.bhm [--version 6.6|12] [--noise NV] "
          "[--seed N] [--yes] | mrs hydrus compare PROJECT_DIR INDEX.bhm [--ztop M --zbot M] [--version 6.6|12] | "

@@ -1,5 +1,7 @@
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -131,6 +133,75 @@ TEST_F(Invert, ParameterValuesAreLimitedAndTheNotchHarmonicWarned) {
     const std::size_t notch = run.err.find("harmonic at 2000 Hz");
     ASSERT_NE(notch, std::string::npos) << run.err;
     EXPECT_NE(run.err.substr(run.err.rfind('\n', notch)).find("notch"), std::string::npos);
+}
+
+std::map<std::string, std::string> filesIn(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        files[e.path().filename().string()] =
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+// The appraisal adds B_appraisal.txt and nothing else: every other file of the run is the
+// same byte for byte with and without it (and with --appraise 0, which also takes away the
+// appraisal of the earlier run). The same seed gives the same file.
+TEST_F(Invert, AppraisalLeavesTheResultFilesAsTheyAre) {
+    writeMatrix(100.0);
+    writeRecords(6);
+    ToolRun plain = runMrs({"invert", base_ + ".inp", matrix_});
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    const std::map<std::string, std::string> without = filesIn(dir_);
+    EXPECT_EQ(without.count("site_appraisal.txt"), 0u);
+
+    ToolRun appraised = runMrs({"invert", base_ + ".inp", matrix_, "--appraise", "6", "--seed", "3"});
+    ASSERT_EQ(appraised.code, 0) << appraised.err;
+    std::map<std::string, std::string> with = filesIn(dir_);
+    ASSERT_EQ(with.count("site_appraisal.txt"), 1u);
+    const std::string appraisal = with["site_appraisal.txt"];
+    EXPECT_EQ(appraisal.rfind("# top_m bottom_m w_median w_p05 w_p95 ", 0), 0u) << appraisal;
+    EXPECT_NE(appraisal.find("\n# depth of investigation: "), std::string::npos) << appraisal;
+    with.erase("site_appraisal.txt");
+    EXPECT_EQ(with, without);
+    // The report first, as without the appraisal, then the appraisal's lines.
+    EXPECT_EQ(appraised.out.rfind(plain.out, 0), 0u);
+    EXPECT_NE(appraised.out.find("appraisal: 6 of 6 synthetic soundings inverted (parametric "
+                                 "bootstrap, seed 3)"),
+              std::string::npos) << appraised.out;
+    EXPECT_NE(appraised.out.find("\ndepth of investigation: "), std::string::npos);
+
+    ASSERT_EQ(runMrs({"invert", base_ + ".inp", matrix_, "--seed", "3", "--appraise", "6"}).code, 0);
+    EXPECT_EQ(filesIn(dir_)["site_appraisal.txt"], appraisal);
+
+    ToolRun zero = runMrs({"invert", base_ + ".inp", matrix_, "--appraise", "0"});
+    ASSERT_EQ(zero.code, 0) << zero.err;
+    EXPECT_EQ(zero.out, plain.out);
+    EXPECT_EQ(filesIn(dir_), without);
+}
+
+TEST_F(Invert, AppraiseOptionsAreChecked) {
+    writeMatrix(100.0);
+    writeRecords(6);
+    struct Row {
+        Args args;
+        const char* message;
+    };
+    const std::string data = base_ + ".inp";
+    for (const Row& row : {Row{{"--appraise"}, "--appraise expects a whole number"},
+                           Row{{"--appraise", "-1"}, "--appraise expects a whole number"},
+                           Row{{"--appraise", "2.5"}, "--appraise expects a whole number"},
+                           Row{{"--appraise", "x"}, "--appraise expects a whole number"},
+                           Row{{"--appraise", "3", "--seed", "-2"}, "--seed expects a whole number"},
+                           Row{{"--apraise", "3"}, "unknown option --apraise"}}) {
+        Args args = {"invert", data, matrix_};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        ToolRun run = runMrs(args);
+        EXPECT_EQ(run.code, 2) << row.message;
+        EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(base_ + ".qov"));
 }
 
 }  // namespace

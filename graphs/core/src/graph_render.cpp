@@ -78,6 +78,66 @@ void scalesOf(const GraphKind& k, float& sx, float& sy) {
     }
 }
 
+// Light blue fill of the band between the 5 % and 95 % values of every layer, clipped to
+// the plot rectangle.
+constexpr Colour kBandFill = rgbColour(190, 215, 245);
+constexpr Colour kBandEdge = rgbColour(90, 140, 210);
+constexpr Colour kDepthMarkColour = rgbColour(200, 90, 0);
+
+int clampPixel(float v, float lo, float hi) {
+    return static_cast<int>(std::clamp(v, lo, hi));
+}
+
+void drawBand(Canvas& c, const GraphKind& k, const Frame& f) {
+    if (k.band.empty()) return;
+    c.setPenStyle(PenStyle::Solid);
+    c.setBrushColour(kBandFill);
+    c.setPenColour(kBandFill);
+    for (const GraphKind::BandLayer& b : k.band) {
+        const int x0 = clampPixel(f.px(std::min(b.low, b.high)), f.left + 1, f.right - 1);
+        const int x1 = clampPixel(f.px(std::max(b.low, b.high)), f.left + 1, f.right - 1);
+        const int y0 = clampPixel(f.py(b.top), f.top + 1, f.bottom - 1);
+        const int y1 = clampPixel(f.py(b.bottom), f.top + 1, f.bottom - 1);
+        if (y1 <= y0) continue;
+        c.rectangle(x0, y0, std::max(x1, x0 + 1) + 1, y1 + 1);
+    }
+    // Its edges as steps, so that the band reads where it is narrower than a pixel too.
+    c.setPenColour(kBandEdge);
+    for (int side = 0; side < 2; ++side) {
+        bool first = true;
+        for (const GraphKind::BandLayer& b : k.band) {
+            const int x = clampPixel(f.px(side == 0 ? b.low : b.high), f.left + 1, f.right - 1);
+            const int y0 = clampPixel(f.py(b.top), f.top + 1, f.bottom - 1);
+            const int y1 = clampPixel(f.py(b.bottom), f.top + 1, f.bottom - 1);
+            if (first) {
+                c.moveTo(x, y0);
+                first = false;
+            }
+            c.lineTo(x, y0);
+            c.lineTo(x, y1);
+        }
+    }
+    c.setBrushColour(kWhite);
+}
+
+void drawDepthMark(Canvas& c, const GraphKind& k, const Frame& f) {
+    if (!k.hasDepthMark) return;
+    const float y = f.py(k.depthMark);
+    if (!(f.top < y && y < f.bottom)) return;
+    c.setPenColour(kDepthMarkColour);
+    c.setPenStyle(PenStyle::Dashed);
+    c.moveTo(static_cast<int>(f.left + 1), static_cast<int>(y));
+    c.lineTo(static_cast<int>(f.right - 1), static_cast<int>(y));
+    c.setPenStyle(PenStyle::Solid);
+    const std::string text = formatFloat(static_cast<double>(-k.depthMark), "0.0");
+    c.setFontColour(kDepthMarkColour);
+    c.setBrushColour(kWhite);
+    const int tw = c.textWidth("DOI " + text + " m");
+    c.textOut(static_cast<int>(f.right) - tw - 4, static_cast<int>(y) - c.fontHeight() - 1,
+              "DOI " + text + " m");
+    c.setFontColour(kBlack);
+}
+
 void drawGrid(Canvas& c, const Frame& f, bool printer) {
     penAndBrush(c, kWhite);
     if (!printer) fill(c, f.left, f.top, f.right, f.bottom);
@@ -398,12 +458,17 @@ void drawGraph(GraphModel& m, int kind, int window) {
     // 4. Plot background and grid.
     drawGrid(c, f, t.mode == DrawMode::Printer);
 
+    // The band of the appraisal behind the curve.
+    drawBand(c, k, f);
+
     // 6. / 7. Curves or colour bars.
     if (k.colourBar) {
         drawColourBars(c, k, f, t.mode);
     } else {
         drawCurves(c, k, f, t.mode, markerHalfSize(t));
     }
+
+    drawDepthMark(c, k, f);
 
     // 8. Margins, frame, ticks, captions, legend.
     drawAxes(c, k, f, t, u);
@@ -441,6 +506,11 @@ void autoLimits(GraphKind& k) {
         lo -= margin;
         hi += margin;
     };
+    // A band reaches beyond the curve where the data leave the value open.
+    for (const GraphKind::BandLayer& b : k.band) {
+        xmin = std::min({xmin, b.low, b.high});
+        xmax = std::max({xmax, b.low, b.high});
+    }
     widen(xmin, xmax);
     widen(ymin, ymax);
     for (float* v : {&xmin, &xmax, &ymin, &ymax}) {

@@ -1,4 +1,5 @@
 #include "mrs/graphs/loaders.h"
+#include "mrs/graphs/profile_bands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -229,6 +230,8 @@ LoadOutcome loadResults(GraphModel& m, const std::string& path) {
                    " samples per signal, only the first " + std::to_string(maxRows) +
                    " are shown";
     }
+    const std::string bandNote = loadProfileBands(m, path, *results);
+    if (!bandNote.empty()) out.note += (out.note.empty() ? "" : "; ") + bandNote;
     return out;
 }
 

@@ -117,6 +117,7 @@ ErrorCode runInversion(RunParameters& p, const ProgressFn& progress, RunReport* 
     settings.regularizationT1 = p.regularizationT1;
     settings.dataLoopSizeM = readLoopSize(paths, &context.loopSizeLine);
     settings.dataLoopType = scan.loopType;
+    rep.settings = settings;
     InversionOutcome inverted = invertSounding(rep.sounding, p.matrixPath, settings);
     rep.result = std::move(inverted.result);
     rep.detail = inverted.detail;

@@ -72,6 +72,16 @@ struct GraphKind {
     std::vector<Colour> colours;   // per curve
     Colour baselineColour = kBlack;
 
+    // Uncertainty band of a depth profile (the appraisal of the inversion): per layer its
+    // depths (negative, as the curve's) and the 5 % and 95 % values, drawn behind the curve;
+    // and the depth of investigation (negative), drawn as a dashed line when hasDepthMark.
+    struct BandLayer {
+        float top = 0, bottom = 0, low = 0, high = 0;
+    };
+    std::vector<BandLayer> band;
+    bool hasDepthMark = false;
+    float depthMark = 0;
+
     // Curves the arrays were sized for; the curve count never exceeds it.
     int curveRows() const { return static_cast<int>(colours.size()) - 1; }
     float& yAt(int curve, int i) { return y[static_cast<std::size_t>(curve * capacity + i)]; }

@@ -53,6 +53,7 @@ struct RunReport {
     std::vector<std::string> fileErrors;  // output files that could not be written
     bool resultFilesWritten = false;
     Sounding sounding;
+    InversionSettings settings;           // what the sounding was inverted with
     InversionResult result;
 };
 
