@@ -58,26 +58,9 @@ std::optional<std::string> takeAppraiseOptions(Args& args, AppraiseRequest& requ
 }
 
 void printAppraisal(std::ostream& out, const inversion::Appraisal& a, const std::string& path) {
-    out << formatC("\nappraisal: %d of %d synthetic soundings inverted (%s, seed %llu) -> %s\n",
-                   a.runsUsed, a.runs,
-                   a.method == inversion::AppraisalMethod::ParametricBootstrap
-                       ? "parametric bootstrap"
-                       : "residual resampling",
-                   static_cast<unsigned long long>(a.seed), path.c_str());
-    out << formatC("depth of investigation: %.1f m\n", a.depthOfInvestigationM);
-    out << "  depth (m)       w (%) median [5 %, 95 %]    T2* (ms) median [5 %, 95 %]   "
-           "T1 (ms) median [5 %, 95 %]\n";
-    for (const inversion::LayerAppraisal& l : a.layers) {
-        out << formatC("  %5.1f .. %5.1f   %6.2f [%6.2f, %6.2f]    %6.1f [%6.1f, %6.1f]    "
-                       "%6.1f [%6.1f, %6.1f]\n",
-                       l.topM, l.bottomM, l.waterPercent.median, l.waterPercent.p05,
-                       l.waterPercent.p95, l.t2StarMs.median, l.t2StarMs.p05, l.t2StarMs.p95,
-                       l.t1Ms.median, l.t1Ms.p05, l.t1Ms.p95);
-    }
-    if (!a.layers.empty()) {
-        const inversion::Band& c = a.layers.back().waterColumnM;
-        out << formatC("  water column: %.3f m [%.3f, %.3f]\n", c.median, c.p05, c.p95);
-    }
+    out << "\n";
+    for (const std::string& line : inversion::appraisalTableLines(a)) out << line << "\n";
+    out << "appraisal file: " << path << "\n";
 }
 
 }  // namespace mrs::cli

@@ -6,7 +6,9 @@
 #include <sstream>
 
 #include "commands.h"
+#include "mrs/appraisal_file.h"
 #include "mrs/file_io.h"
+#include "mrs/results_file.h"
 
 #ifdef MRS_HAVE_QT_CANVAS
 #include <QImage>
@@ -46,6 +48,60 @@ TEST(PlotCommand, DrawsTheSixDefaultWindowsIntoOnePicture) {
     EXPECT_EQ(readWholeFile(scratch("site_plot.pdf"))->substr(0, 5), "%PDF-");
     ASSERT_EQ(run({"plot", kSite, scratch("site_plot.svg"), "--size", "800x600"}, &err), 0) << err;
     EXPECT_NE(readWholeFile(scratch("site_plot.svg"))->find("<svg"), std::string::npos);
+}
+
+// An appraisal beside the results puts its band and depth of investigation on the
+// water-content and T2* graphs; without one, or with one of other layers, there is none.
+TEST(PlotCommand, DrawsTheAppraisalBandWhenItBelongsToTheResults) {
+    const std::string base = scratch("banded");
+    for (const char* ext : {".qov", ".qid"}) {
+        std::filesystem::copy_file(std::string(MRS_GRAPHS_DATA_DIR) + "/site" + ext, base + ext,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    const std::optional<ResultsFile> results = readResultsFile(*readWholeFile(base + ".qov"));
+    ASSERT_TRUE(results);
+    AppraisalFile appraisal;
+    appraisal.depthOfInvestigationM = 0.6 * results->layers.back().bottomM;
+    for (const ResultsLayer& l : results->layers) {
+        AppraisalRow row;
+        row.topM = l.topM;
+        row.bottomM = l.bottomM;
+        row.wMedian = l.waterCorrectedPercent;
+        row.wP05 = 0.7 * l.waterCorrectedPercent;
+        row.wP95 = 1.3 * l.waterCorrectedPercent + 1.0;
+        row.t2Median = l.t2StarMs;
+        row.t2P05 = 0.8 * l.t2StarMs;
+        row.t2P95 = 1.2 * l.t2StarMs + 10.0;
+        appraisal.rows.push_back(row);
+    }
+    // Pixels of the band's fill and of the depth line.
+    auto counts = [&](const std::string& picture, std::string* err) {
+        EXPECT_EQ(run({"plot", base + ".qov", picture, "--kinds", "19,20"}, err), 0) << *err;
+        QImage image;
+        EXPECT_TRUE(image.load(QString::fromStdString(picture)));
+        std::pair<int, int> n{0, 0};
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                n.first += image.pixel(x, y) == qRgb(190, 215, 245);
+                n.second += image.pixel(x, y) == qRgb(200, 90, 0);
+            }
+        }
+        return n;
+    };
+    std::string err;
+    std::filesystem::remove(base + "_appraisal.txt");
+    EXPECT_EQ(counts(scratch("plain.png"), &err), std::make_pair(0, 0));
+
+    ASSERT_TRUE(writeFileAtomic(base + "_appraisal.txt", formatAppraisalFile(appraisal)));
+    const std::pair<int, int> banded = counts(scratch("banded.png"), &err);
+    EXPECT_GT(banded.first, 2000) << "band fill";
+    EXPECT_GT(banded.second, 200) << "depth of investigation";
+    EXPECT_EQ(err, "");
+
+    appraisal.rows.pop_back();
+    ASSERT_TRUE(writeFileAtomic(base + "_appraisal.txt", formatAppraisalFile(appraisal)));
+    EXPECT_EQ(counts(scratch("other.png"), &err), std::make_pair(0, 0));
+    EXPECT_NE(err.find("its layers are not those of"), std::string::npos) << err;
 }
 
 // The picture is the screen of the asked size with every window at its place: the six

@@ -15,6 +15,7 @@
 #include "mrs/inversion/result_files.h"
 #include "mrs/inversion/signal_filters.h"
 #include "mrs/notch_filter.h"
+#include "mrs/text_format.h"
 
 namespace mrs::inversion {
 namespace {
@@ -597,6 +598,31 @@ AppraisalOutcome appraiseInversion(const Sounding& measured, const KernelMatrix&
 }
 
 std::string appraisalPath(const std::string& basePath) { return basePath + "_appraisal.txt"; }
+
+std::vector<std::string> appraisalTableLines(const Appraisal& a) {
+    std::vector<std::string> lines;
+    lines.push_back(formatC("appraisal: %d of %d synthetic soundings inverted (%s, seed %llu)",
+                            a.runsUsed, a.runs,
+                            a.method == AppraisalMethod::ParametricBootstrap
+                                ? "parametric bootstrap"
+                                : "residual resampling",
+                            static_cast<unsigned long long>(a.seed)));
+    lines.push_back(formatC("depth of investigation: %.1f m", a.depthOfInvestigationM));
+    lines.push_back("  depth (m)       w (%) median [5 %, 95 %]    T2* (ms) median [5 %, 95 %]   "
+                    "T1 (ms) median [5 %, 95 %]");
+    for (const LayerAppraisal& l : a.layers) {
+        lines.push_back(formatC("  %5.1f .. %5.1f   %6.2f [%6.2f, %6.2f]    %6.1f [%6.1f, %6.1f]    "
+                                "%6.1f [%6.1f, %6.1f]",
+                                l.topM, l.bottomM, l.waterPercent.median, l.waterPercent.p05,
+                                l.waterPercent.p95, l.t2StarMs.median, l.t2StarMs.p05,
+                                l.t2StarMs.p95, l.t1Ms.median, l.t1Ms.p05, l.t1Ms.p95));
+    }
+    if (!a.layers.empty()) {
+        const Band& c = a.layers.back().waterColumnM;
+        lines.push_back(formatC("  water column: %.3f m [%.3f, %.3f]", c.median, c.p05, c.p95));
+    }
+    return lines;
+}
 
 AppraisalFile appraisalFileOf(const Appraisal& a) {
     AppraisalFile f;

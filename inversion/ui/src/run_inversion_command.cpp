@@ -53,11 +53,13 @@ InversionRunOutcome runInversionCommand(QWidget* parent, const InversionRunHooks
     InversionRunOutcome outcome;
     inversion::RunParameters parameters;
     QStringList notes;
+    int appraiseRuns = 0;
     {
         TRunInv dialog(session, parent, hooks.showHelp);
         dialog.exec();
         if (!dialog.runFlag()) return outcome;
         parameters = dialog.parameters();
+        appraiseRuns = dialog.appraiseRuns();
         for (const std::string& n : dialog.limitNotes()) notes << q(n);
     }
 
@@ -78,11 +80,13 @@ InversionRunOutcome runInversionCommand(QWidget* parent, const InversionRunHooks
     if (hooks.redrawGraphs) hooks.redrawGraphs();
     inversion::ErrorCode code = inversion::ErrorCode::None;
     inversion::RunReport report;
+    inversion::RunAppraisal appraisal;
     {
-        TFComput progress(parameters, parent);
+        TFComput progress(parameters, parent, appraiseRuns);
         progress.exec();
         code = progress.errorCode();
         report = progress.report();
+        appraisal = progress.appraisal();
     }
     if (hooks.redrawGraphs) hooks.redrawGraphs();
     outcome.ran = true;
@@ -90,6 +94,8 @@ InversionRunOutcome runInversionCommand(QWidget* parent, const InversionRunHooks
 
     for (const std::string& n : report.notes) notes << q(n);
     for (const std::string& e : report.fileErrors) notes << q("could not write " + e);
+    for (const std::string& e : appraisal.fileErrors) notes << q("could not write " + e);
+    if (appraisal.outcome.errorCode != 0) notes << q("appraisal: " + appraisal.outcome.detail);
     outcome.notes = notes;
 
     if (code != inversion::ErrorCode::None) {
@@ -103,6 +109,13 @@ InversionRunOutcome runInversionCommand(QWidget* parent, const InversionRunHooks
             }
         }
         outcome.resultsPath = q(inversion::resultsPath(B));
+        // The bands below the report.
+        if (appraisal.written) {
+            outcome.report << QString();
+            for (const std::string& line : inversion::appraisalTableLines(appraisal.outcome.appraisal)) {
+                outcome.report << q(line);
+            }
+        }
     }
     if (!notes.isEmpty()) {
         if (hooks.showNotes) {

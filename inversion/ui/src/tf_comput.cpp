@@ -43,8 +43,8 @@ QPixmap progressPicture(int width, int height) {
 
 }  // namespace
 
-TFComput::TFComput(inversion::RunParameters& parameters, QWidget* parent)
-    : QDialog(parent), parameters_(parameters) {
+TFComput::TFComput(inversion::RunParameters& parameters, QWidget* parent, int appraiseRuns)
+    : QDialog(parent), parameters_(parameters), appraiseRuns_(appraiseRuns) {
     setObjectName(QStringLiteral("TFComput"));
     setWindowTitle(QStringLiteral("Inversion in progress"));
     setModal(true);
@@ -94,6 +94,22 @@ void TFComput::Timer1Timer() {
     }
     errorCode_ = inversion::runInversion(
         parameters_, [this](int percent) { showProgress(percent); }, &report_);
+    if (errorCode_ == inversion::ErrorCode::None && report_.resultFilesWritten) {
+        if (appraiseRuns_ > 0) {
+            setWindowTitle(QStringLiteral("Appraisal in progress"));
+            showProgress(0);
+            inversion::AppraisalOptions options;
+            options.runs = appraiseRuns_;
+            appraisal_ = inversion::appraiseRun(
+                parameters_, report_, options,
+                [this](int done, int total) { showProgress(100 * done / std::max(1, total)); });
+        } else {
+            std::string why;
+            if (!inversion::removeStaleAppraisal(report_.basePath, &why)) {
+                appraisal_.fileErrors.push_back(why);
+            }
+        }
+    }
     finished_ = true;
     Timer2->start();
 }

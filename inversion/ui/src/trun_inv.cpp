@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "mrs/edit_number.h"
@@ -220,7 +221,16 @@ QWidget* TRunInv::buildInversionPanel() {
     ECpx = numberEdit("ECpx", box, wide);
     CBCperm = autoBox("CBCperm", box);
     addValueRow(grid, 3, new QLabel(QStringLiteral("Cp (permeability)"), box), ECpx, nullptr, CBCperm);
-    grid->setRowStretch(4, 1);
+    // The appraisal after the run: N synthetic soundings re-inverted (B_appraisal.txt).
+    CBAppraise = named(new QCheckBox(QStringLiteral("Appraise (N runs)"), box), "CBAppraise");
+    CBAppraise->setToolTip(QStringLiteral(
+        "After the inversion, invert N synthetic soundings made from its model with the "
+        "measured noise: bands of every layer and the depth of investigation"));
+    SEAppraiseRuns = named(new QSpinBox(box), "SEAppraiseRuns");
+    SEAppraiseRuns->setRange(1, 10000);
+    grid->addWidget(CBAppraise, 4, 0, 1, 2);
+    grid->addWidget(SEAppraiseRuns, 4, 2, 1, 2);
+    grid->setRowStretch(5, 1);
     return box;
 }
 
@@ -259,6 +269,7 @@ void TRunInv::connectControls() {
     connect(CBT1reg, &QCheckBox::clicked, this, &TRunInv::CBT1regClick);
     connect(CBCperm, &QCheckBox::clicked, this, &TRunInv::CBCpermClick);
     connect(CBNotch, &QCheckBox::clicked, this, &TRunInv::CBNotchClick);
+    connect(CBAppraise, &QCheckBox::clicked, this, &TRunInv::CBAppraiseClick);
 
     // Arrows write their position into the edit; typing moves the arrows.
     const std::pair<UpDown*, QLineEdit*> integerPairs[] = {
@@ -303,6 +314,9 @@ void TRunInv::showParameters() {
     (p.notchPasses == 1 ? RBNb : RBWb)->setChecked(true);
     CBNotch->setChecked(p.notchOn);
     showNotchControls();
+    CBAppraise->setChecked(session_.appraise);
+    SEAppraiseRuns->setValue(session_.appraiseRuns);
+    SEAppraiseRuns->setEnabled(session_.appraise);
     (p.filterMode == 1 ? RBBandF : RBMovW)->setChecked(true);
 
     // Each value: automatic (its box checked, the automatic text) or the value in its format.
@@ -371,6 +385,8 @@ void TRunInv::CBCpermClick() {
 }
 void TRunInv::CBNotchClick() { showNotchControls(); }
 
+void TRunInv::CBAppraiseClick() { SEAppraiseRuns->setEnabled(CBAppraise->isChecked()); }
+
 bool TRunInv::takeControls(inversion::RunParameters& p) {
     // Real values must be numbers: the first that is not stops "Run" with the conversion
     // message, and the dialog stays open.
@@ -425,6 +441,9 @@ void TRunInv::BOKClick() {
     limitNotes_ = inversion::applyRunLimits(taken, inversion::ParameterSource::Dialog);
     parameters_ = taken;
     session_.notchBandHz = parameters_.notchBandHz;
+    session_.appraise = CBAppraise->isChecked();
+    session_.appraiseRuns = SEAppraiseRuns->value();
+    appraiseRuns_ = session_.appraise ? session_.appraiseRuns : 0;
     std::string error;
     if (!inversion::saveRunParameters(parameterFile_, parameters_, &error)) {
         mrs::ui::TFErr1::showMessage(this, "could not write " + error);

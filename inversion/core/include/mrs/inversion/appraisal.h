@@ -109,6 +109,10 @@ double depthOfInvestigationM(const KernelMatrix& matrix, std::span<const double>
 // are sorted in place); 0 for no values.
 double percentile(std::vector<double>& values, double p);
 
+// The appraisal as a table for the report: runs, depth of investigation, per layer the
+// water content, T2* and T1 with their bands, and the water column.
+std::vector<std::string> appraisalTableLines(const Appraisal& appraisal);
+
 // The appraisal file of a run: its name beside the results and its content.
 std::string appraisalPath(const std::string& basePath);  // B_appraisal.txt
 AppraisalFile appraisalFileOf(const Appraisal& appraisal);

@@ -16,6 +16,7 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 
 namespace mrs::ui {
 class UpDown;
@@ -29,6 +30,10 @@ using mrs::ui::UpDown;
 // stored in the parameter file) and the folders of the last files chosen with "Browse".
 struct InversionSession {
     double notchBandHz = 3.0;
+    // "Appraise (N runs)": whether the inversion is appraised after the run, and N. Kept
+    // for the session only; the parameter file stays as it is.
+    bool appraise = false;
+    int appraiseRuns = 100;
     std::string matrixFolder;  // empty: not chosen yet in this session
     std::string dataFolder;
 };
@@ -47,6 +52,8 @@ public:
     const inversion::RunParameters& parameters() const { return parameters_; }
     // The values "Run" changed to keep them within their limits, one line each.
     const std::vector<std::string>& limitNotes() const { return limitNotes_; }
+    // The runs of the appraisal that follows the inversion; 0 when "Appraise" is unchecked.
+    int appraiseRuns() const { return appraiseRuns_; }
     // Where the parameter file is read from and written to.
     const std::string& parameterFile() const { return parameterFile_; }
 
@@ -64,6 +71,7 @@ public:
     void CBT1regClick();
     void CBCpermClick();
     void CBNotchClick();
+    void CBAppraiseClick();
 
     // The controls, named as their object names.
     QLineEdit* EMatr = nullptr;
@@ -103,6 +111,8 @@ public:
     QLineEdit* ET1reg = nullptr;
     QCheckBox* CBCperm = nullptr;
     QLineEdit* ECpx = nullptr;
+    QCheckBox* CBAppraise = nullptr;      // "Appraise (N runs)"
+    QSpinBox* SEAppraiseRuns = nullptr;   // N
 
     QPushButton* BOK = nullptr;
     QPushButton* BCancel = nullptr;
@@ -136,6 +146,7 @@ private:
     inversion::RunParameters loaded_;
     std::vector<std::string> limitNotes_;
     bool runFlag_ = false;
+    int appraiseRuns_ = 0;
 };
 
 }  // namespace mrs::inversionui
