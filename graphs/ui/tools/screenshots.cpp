@@ -1,7 +1,8 @@
 // Takes the pictures of mrsinv shown in the documentation: the screen with the main window,
 // the six default graph windows and the control bar after an inversion of a synthetic
 // sounding, the control bar, the axes dialog with a message, and a printed page of all graphs
-// (the PDF rendered with pdftoppm). Usage: mrsinv_screens OUTPUT_FOLDER
+// (the PDF rendered with pdftoppm), and the appraisal: the water-content and T2* graphs with
+// their bands and the report pane with the table. Usage: mrsinv_screens OUTPUT_FOLDER
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,9 +15,11 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 
 #include "commands.h"
 #include "mrs/file_io.h"
+#include "mrs/graphs/graph_kind.h"
 #include "mrs/graphsui/tfkvgraphcontrol.h"
 #include "mrs/graphsui/tfkvgraphic.h"
 #include "mrs/graphsui/tfkvmainw.h"
@@ -32,10 +35,11 @@ using mrs::ui::testing::TestFolder;
 
 namespace {
 
-bool tool(const mrs::cli::Args& args) {
+bool tool(const mrs::cli::Args& args, std::string* output = nullptr) {
     std::ostringstream out, err;
     const int rc = mrs::cli::runTool(args, out, err);
     if (rc != 0) std::fprintf(stderr, "%s", err.str().c_str());
+    if (output) *output = out.str();
     return rc == 0;
 }
 
@@ -70,7 +74,9 @@ int main(int argc, char** argv) {
     ok = tool({"model", "--example", folder.file("model.mod")}) && ok;
     ok = tool({"model", folder.file("model.mod"), folder.file("site.mrm"), folder.file("syn.mod"), "--noise",
                "20", "--seed", "1"}) && ok;
-    ok = tool({"invert", folder.file("syn.inp"), folder.file("site.mrm")}) && ok;
+    std::string inverted;
+    ok = tool({"invert", folder.file("syn.inp"), folder.file("site.mrm"), "--appraise", "100"},
+              &inverted) && ok;
 
     MainWindowOptions options;
     options.startWindowMs = 0;
@@ -127,5 +133,31 @@ int main(int argc, char** argv) {
             ok = false;
         }
     }
+    // The appraisal: windows 1 and 2 turned to the water content and T2* over depth, the
+    // report pane with the report and the table of the bands.
+    {
+        window.graphActivated(1);
+        window.GraphicsItemClick(mrs::graphs::kWaterContentZ);
+        window.graphActivated(2);
+        window.GraphicsItemClick(mrs::graphs::kT2StarZ);
+        window.Memo1->setPlainText(QString::fromStdString(inverted).trimmed());
+        QCoreApplication::processEvents();
+        constexpr int kTitle = 20;
+        QImage screen(1024, 768 + kTitle, QImage::Format_RGB32);
+        screen.fill(QColor(0xd8, 0xdc, 0xe0));
+        QPainter p(&screen);
+        p.translate(0, kTitle);
+        for (int i = window.windowCount(); i >= 1; --i) paintWindow(p, window.graphWindow(i), kTitle);
+        paintWindow(p, &window, kTitle);
+        p.end();
+        ok = mrs::ui::testing::saveScreenshot(screen, out + "/mrsinv_appraisal.png") && ok;
+        // The report pane, large enough for the table, scrolled to its end.
+        window.resize(760, 560);
+        window.Memo1->moveCursor(QTextCursor::End);
+        window.Memo1->ensureCursorVisible();
+        QCoreApplication::processEvents();
+        ok = mrs::ui::testing::saveScreenshot(window.grab().toImage(), out + "/mrsinv_appraisal_report.png") && ok;
+    }
+
     return ok ? 0 : 1;
 }
