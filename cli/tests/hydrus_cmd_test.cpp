@@ -167,6 +167,20 @@ TEST(HydrusCommand, RoundTripThroughTheInversion) {
     EXPECT_TRUE(fileExists(root + "/mrs/series/All_zud/MRS_Mod_Time_3.qov"));
     EXPECT_TRUE(fileExists(root + "/mrs/series/Brevant_to_Surfer/Volume_to_Grapher.dat"));
 
+    // Appraised, every time step gets its appraisal beside results that stay as they were;
+    // inverted again without, the appraisals go.
+    const std::string qov3 = *readWholeFile(root + "/mrs/series/Time_3/MRS_Mod_Time_3.qov");
+    run = runMrs({"invert-series", index, matrix, "--appraise", "4", "--jobs", "2"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    for (int t = 1; t <= 3; ++t) {
+        const std::string step = root + "/mrs/series/Time_" + std::to_string(t) + "/MRS_Mod_Time_" +
+                                 std::to_string(t);
+        EXPECT_EQ(readWholeFile(step + "_appraisal.txt").value_or("").rfind("# top_m bottom_m ", 0), 0u) << t;
+    }
+    EXPECT_EQ(*readWholeFile(root + "/mrs/series/Time_3/MRS_Mod_Time_3.qov"), qov3);
+    ASSERT_EQ(runMrs({"invert-series", index, matrix}).code, 0);
+    EXPECT_FALSE(fileExists(root + "/mrs/series/Time_2/MRS_Mod_Time_2_appraisal.txt"));
+
     // The inversion writes the classic layout; read as the later one it is refused.
     run = runMrs({"hydrus", "compare", project, index, "--version", "12"});
     EXPECT_EQ(run.code, 2);
