@@ -24,12 +24,17 @@ namespace {
 
 using namespace mrs::hyd;
 
-// The windows of the converter, as lines on the error stream.
+constexpr const char* kPrefix = "mrs hydrus: ";
+
+// The windows of the converter, one line each on the error stream.
 int report(const Outcome& outcome, std::ostream& err) {
-    if (outcome.code == 1) err << "Could not Open File: " << outcome.message << "\n";
-    if (outcome.code == 2) err << (outcome.warning ? "Warning: " : "Error: ") << outcome.message << "\n";
-    if (!outcome.ok() && !outcome.detail.empty()) err << "(" << outcome.detail << ")\n";
-    return outcome.ok() ? 0 : 2;
+    if (outcome.ok()) return 0;
+    err << kPrefix;
+    if (outcome.code == 1) err << "Could not Open File: " << outcome.message;
+    if (outcome.code == 2) err << (outcome.warning ? "Warning: " : "Error: ") << outcome.message;
+    if (!outcome.detail.empty()) err << " (" << outcome.detail << ")";
+    err << "\n";
+    return 2;
 }
 
 struct Options {
@@ -106,7 +111,7 @@ int loadProject(const std::string& folder, HydrusRun& run, std::ostream& out, st
     out << formatC("HYDRUS: %d observation nodes, %d print times, %d nodes (%s, %s)\n",
                    run.observationNodeCount(), run.printTimeCount(), run.nodeCount,
                    run.lengthUnit.c_str(), run.timeUnit.c_str());
-    for (const std::string& w : run.warnings) err << "Warning: " << w << "\n";
+    for (const std::string& w : run.warnings) err << kPrefix << "Warning: " << w << "\n";
     if (surfer == SurferTable::Skip) return 0;
     outcome = writeHydrusToSurfer(run, folder);
     if (!outcome.ok()) return report(outcome, err);
@@ -125,9 +130,10 @@ int confirmAndApply(const WriteBackPlan& plan, const Options& o, std::ostream& o
     };
     if (!o.yes) {
         for (const FileRewrite& file : plan.files) {
-            err << "mrs hydrus: would rewrite " << file.path << " (" << kept(file.path) << ")\n";
+            err << kPrefix << "would rewrite " << file.path << " (" << kept(file.path) << ")
+";
         }
-        err << "mrs hydrus: not confirmed; give --yes to rewrite the files of the HYDRUS project\n";
+        err << kPrefix << "not confirmed; give --yes to rewrite the files of the HYDRUS project\n";
         return 2;
     }
     std::vector<std::string> said;
@@ -143,7 +149,7 @@ int confirmAndApply(const WriteBackPlan& plan, const Options& o, std::ostream& o
         }
         out << "\n";
     }
-    for (const std::string& note : writeBackNotes(plan)) err << "Warning: " << note << "\n";
+    for (const std::string& note : writeBackNotes(plan)) err << kPrefix << "Warning: " << note << "\n";
     return 0;
 }
 
@@ -156,7 +162,7 @@ int toMrs(const Command& self, const Options& o, std::ostream& out, std::ostream
     std::string problem;
     std::optional<KernelMatrix> matrix = readKernelMatrix(o.positional[1], &problem);
     if (!matrix) {
-        err << "Could not Open File: " << o.positional[1] << "\n(" << problem << ")\n";
+        err << kPrefix << "Could not Open File: " << o.positional[1] << " (" << problem << ")\n";
         return 2;
     }
     ExportRequest request;
@@ -170,19 +176,19 @@ int toMrs(const Command& self, const Options& o, std::ostream& out, std::ostream
     // The clean-up of an existing tree needs the confirmation: --yes (a batch tool asks no
     // questions).
     request.confirm = [&]() {
-        err << "All existing BREVANT data will be deleted (" << root << ")\n";
-        if (!o.yes) err << "mrs hydrus: not confirmed; give --yes to clean the export tree\n";
+        err << kPrefix << "All existing BREVANT data will be deleted (" << root << ")\n";
+        if (!o.yes) err << kPrefix << "not confirmed; give --yes to clean the export tree\n";
         return o.yes;
     };
-    TerminalProgress progress(out, {"HYD->Brv"}, TerminalProgress::isTerminal(STDOUT_FILENO));
+    TerminalProgress progress(err, "mrs hydrus", {"HYD->Brv"});
     progress.setMaximum(0, run.printTimeCount());
     request.progress = [&](int done, int) { progress.setPosition(0, done); };
 
     const ExportResult result = exportToMrs(run, *matrix, request);
-    if (result.cancelled) return 1;
+    if (result.cancelled) return 2;  // not confirmed: nothing was changed
     if (!result.outcome.ok()) return report(result.outcome, err);
-    for (const std::string& w : result.warnings) err << "Warning: " << w << "\n";
-    for (const std::string& s : result.skipped) err << "mrs hydrus: skipped " << s << "\n";
+    for (const std::string& w : result.warnings) err << kPrefix << "Warning: " << w << "\n";
+    for (const std::string& s : result.skipped) err << kPrefix << "skipped " << s << "\n";
     out << formatC("%d print times: %d files written under %s (%s), index %s\n", result.printTimes,
                    result.filesWritten, root.c_str(),
                    o.version == ModelVersion::V12 ? "Brevant 12.x" : "Brevant 6.6",
@@ -198,7 +204,7 @@ int compare(const Command& self, const Options& o, std::ostream& out, std::ostre
     const std::string& index = o.positional[1];
     Outcome outcome = loadResults(index, run, o.version, series);
     if (!outcome.ok()) return report(outcome, err);
-    for (const std::string& w : series.warnings) err << "Warning: " << w << "\n";
+    for (const std::string& w : series.warnings) err << kPrefix << "Warning: " << w << "\n";
     // As the volume fields are saved: a negative top is 0, a bottom above the top is the top.
     const double ztop = std::max(o.ztopM, 0.0);
     const double zbot = std::max(o.zbotM, ztop);
@@ -248,11 +254,11 @@ int toHydrus(const Command& self, const Options& o, std::ostream& out, std::ostr
     // checked before either is written.
     ResultSeries results;
     if (int code = report(loadResults(o.resultsIndex, run, o.version, results), err)) return code;
-    for (const std::string& w : results.warnings) err << "Warning: " << w << "\n";
+    for (const std::string& w : results.warnings) err << kPrefix << "Warning: " << w << "\n";
     if (int code = report(planResultsWriteBack(run, results, project, fitPath, plan), err)) {
         return code;
     }
-    err << "In HYDRUS model, the initial water content and data for inversion will be deleted\n";
+    err << kPrefix << "In HYDRUS model, the initial water content and data for inversion will be deleted\n";
     return confirmAndApply(plan, o, out, err);
 }
 

@@ -70,21 +70,21 @@ int cmdInvert(const Args& givenArgs, std::ostream& out, std::ostream& err) {
 
     // The files are checked before anything runs, as the program does.
     if (std::optional<inversion::InputProblem> input = inversion::checkRunInputs(parameters)) {
-        err << "mrs invert: Could not open file " << input->path << "\n  " << input->reason
-            << "\n";
+        err << "mrs invert: Could not open file " << input->path << " (" << input->reason << ")\n";
         return 2;
     }
 
-    TerminalProgress bars(err, {"Inversion"}, TerminalProgress::isTerminal(STDERR_FILENO));
+    TerminalProgress bars(err, "mrs invert", {"Inversion"});
     bars.setMaximum(0, 100);
     inversion::RunReport report;
     const inversion::ErrorCode code = inversion::runInversion(
         parameters, [&bars](int percent) { bars.setPosition(0, percent); }, &report);
     for (const std::string& note : report.notes) err << "mrs invert: " << note << "\n";
-    for (const std::string& e : report.fileErrors) err << "mrs invert: could not write " << e << "\n";
+    if (!report.fileErrors.empty()) err << "mrs invert: " << fileErrorLine(report.fileErrors) << "\n";
     if (code != inversion::ErrorCode::None) {
-        err << inversion::errorMessage(code) << "\n";
-        if (!report.detail.empty()) err << "  " << report.detail << "\n";
+        err << "mrs invert: " << inversion::errorMessage(code);
+        if (!report.detail.empty()) err << "(" << report.detail << ")";
+        err << "\n";
         return static_cast<int>(code);
     }
     std::optional<std::string> text = readWholeFile(inversion::reportPath(report.basePath));

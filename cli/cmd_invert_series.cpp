@@ -116,7 +116,7 @@ int cmdInvertSeries(const Args& givenArgs, std::ostream& out, std::ostream& err)
         return 2;
     }
 
-    TerminalProgress bars(out, {"Inversions"}, TerminalProgress::isTerminal(STDOUT_FILENO));
+    TerminalProgress bars(err, "mrs invert-series", {"Inversions"});
     bars.setMaximum(0, static_cast<int>(steps.size()));
     std::mutex lock;
     std::atomic<std::size_t> next{0};
@@ -143,9 +143,9 @@ int cmdInvertSeries(const Args& givenArgs, std::ostream& out, std::ostream& err)
             const inversion::ErrorCode code = inversion::runInversion(p, {}, &report);
             if (code != inversion::ErrorCode::None) {
                 failure = inversion::errorMessage(code);
-                if (!report.detail.empty()) failure += " (" + report.detail + ")";
+                if (!report.detail.empty()) failure += "(" + report.detail + ")";  // the message ends in a blank
             } else if (!report.fileErrors.empty()) {
-                failure = "could not write " + report.fileErrors.front();
+                failure = fileErrorLine(report.fileErrors);
             } else if (appraisal.runs == 0) {
                 std::string why;
                 if (!inversion::removeStaleAppraisal(report.basePath, &why)) {
@@ -156,7 +156,7 @@ int cmdInvertSeries(const Args& givenArgs, std::ostream& out, std::ostream& err)
                 if (a.outcome.errorCode != 0) {
                     failure = "appraisal: " + a.outcome.detail;
                 } else if (!a.fileErrors.empty()) {
-                    failure = "could not write " + a.fileErrors.front();
+                    failure = fileErrorLine(a.fileErrors);
                 }
             }
         }
@@ -177,7 +177,7 @@ int cmdInvertSeries(const Args& givenArgs, std::ostream& out, std::ostream& err)
     for (std::size_t s = 0; s < steps.size(); ++s) {
         if (failures[s].empty()) continue;
         ++failed;
-        err << formatC("Time_%d: ", steps[s].number) << failures[s] << "\n";
+        err << formatC("mrs invert-series: Time_%d: ", steps[s].number) << failures[s] << "\n";
     }
     out << formatC("%d of %d soundings inverted", static_cast<int>(steps.size()) - failed,
                    static_cast<int>(steps.size()));

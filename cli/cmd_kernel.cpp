@@ -80,18 +80,19 @@ int cmdKernel(const Args& args, std::ostream& out, std::ostream& err) {
     for (const std::string& notice : form.notices) err << "mrs kernel: " << jobPath << ": " << notice << "\n";
     for (const std::string& line : form.rounded) err << "mrs kernel: " << jobPath << ": " << line << "\n";
 
-    TerminalProgress bars(err, {"EM field", "Integration"}, TerminalProgress::isTerminal(STDERR_FILENO));
+    TerminalProgress bars(err, "mrs kernel", {"EM field", "Integration"});
     KernelBars progress(bars);
     kernel::ComputeOptions options{kernel::fieldLibrary(), &progress, threads, startFolder()};
     options.accurate = accurate;
     kernel::RunReport report = kernel::runKernelJob(form, job, matrixPath, options);
     if (!report.validated) {
-        out << report.message << "\n";
+        err << "mrs kernel: " << jobPath << ": " << report.message << "\n";
         return 2;
     }
     if (report.outcome == kernel::RunOutcome::Failed) {
-        out << report.message << "\n";
-        if (!report.detail.empty()) err << "mrs kernel: " << report.detail << "\n";
+        err << "mrs kernel: " << report.message;
+        if (!report.detail.empty()) err << " (" << report.detail << ")";
+        err << "\n";
         return 1;
     }
     out << "kernel matrix written to " << *replaceLastThree(matrixPath, "mrm") << " (job kept in "

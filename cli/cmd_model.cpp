@@ -104,8 +104,7 @@ int cmdModel(const Args& args, std::ostream& out, std::ostream& err) {
     }
     std::optional<KernelMatrix> matrix = readKernelMatrix(matrixPath, &problem);
     if (!matrix) {
-        out << modelling::kNoMatrixMessage << "\n";
-        err << "mrs model: " << problem << "\n";
+        err << "mrs model: " << modelling::kNoMatrixMessage << " (" << problem << ")\n";
         return 2;
     }
     std::optional<modelling::ModelData> data;
@@ -166,10 +165,9 @@ int cmdModel(const Args& args, std::ostream& out, std::ostream& err) {
     paths.matrixPath = matrixPath;
     paths.modelPath = made.basePath + ".mod";
     if (!o.dataPath.empty()) paths.dataPath = o.dataPath;
-    if (!modelling::saveModelPaths(parameterFilePath(modelling::kModelParameterFileName), paths,
-                                   &problem)) {
-        err << "mrs model: could not write " << problem << "\n";
-    }
+    const bool pathsKept = modelling::saveModelPaths(
+        parameterFilePath(modelling::kModelParameterFileName), paths, &problem);
+    if (!pathsKept) err << "mrs model: could not write " << problem << "\n";
 
     out << formatC("%d pulse moments up to %.1f A-ms, f = %.2f Hz, %d samples per record, seed %u\n",
                    made.pulseCount, made.qmaxAms, matrix->larmorHz,
@@ -184,10 +182,16 @@ int cmdModel(const Args& args, std::ostream& out, std::ostream& err) {
                        formatFloat(made.comparison.fid1, "0.00").c_str(),
                        formatFloat(made.comparison.fid2, "0.00").c_str());
     }
+    if (!made.fileErrors.empty()) {
+        err << "mrs model: " << fileErrorLine(made.fileErrors)
+            << formatC("; %d of the %d files of the sounding written\n",
+                       static_cast<int>(made.written.size()),
+                       static_cast<int>(made.q.size()) + 3);
+        return 1;
+    }
     out << "written: " << made.basePath << ".mod, .eq, .inp and " << made.q.size()
         << " record files .01 ... .0" << made.q.size() << "\n";
-    for (const std::string& e : made.fileErrors) err << "mrs model: " << e << "\n";
-    return made.fileErrors.empty() ? 0 : 1;
+    return pathsKept ? 0 : 1;
 }
 
 }  // namespace mrs::cli

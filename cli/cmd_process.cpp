@@ -59,9 +59,11 @@ int cmdProcess(const Args& args, std::ostream& out, std::ostream& err) {
     const DataSetScan scan = scanDataSet(paths);
     if (scan.count < 4) {
         for (const std::string& s : scan.skipped) err << "mrs process: " << s << "\n";
-        err << "ERROR 2. Not enough data for inversion \n";
+        err << "mrs process: " << inversion::errorMessage(inversion::ErrorCode::NotEnoughData) << "("
+            << tooFewRecordsDetail(scan, paths.basePath) << ")\n";
         return 2;
     }
+    for (const std::string& note : recordScanNotes(scan, paths.basePath)) err << "mrs process: " << note << "\n";
 
     const int W = inversion::windowSamples(parameters.windowMs, scan.header,
                                            sampleIntervalMs(scan.f0));
@@ -93,9 +95,7 @@ int cmdProcess(const Args& args, std::ostream& out, std::ostream& err) {
                        r->q1Read, r->e0, r->t2StarMs, r->frequencyHz, r->phaseDeg, r->noiseNv,
                        r->blacklisted ? "yes" : "no");
     }
-    for (const std::string& e : outcome.fileErrors) {
-        err << "mrs process: could not write " << e << "\n";
-    }
+    if (!outcome.fileErrors.empty()) err << "mrs process: " << fileErrorLine(outcome.fileErrors) << "\n";
     return outcome.fileErrors.empty() ? 0 : 1;
 }
 

@@ -1,8 +1,11 @@
 #include "commands.h"
 
 #include "manual.h"
+#include "terminal_progress.h"
 
+#include <algorithm>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -89,6 +92,18 @@ int usageError(const Command& command, std::ostream& err, const std::string& pro
     return 2;
 }
 
+std::string fileErrorLine(const std::vector<std::string>& errors) {
+    std::vector<std::string> failed, kept;
+    for (const std::string& e : errors) (e.rfind("none of the ", 0) == 0 ? kept : failed).push_back(e);
+    std::string line = "could not write " + (failed.empty() ? std::string("the files") : failed.front());
+    if (failed.size() > 1) {
+        line += failed.size() == 2 ? "; 1 other file failed too" : "; " + std::to_string(failed.size() - 1) +
+                                                                       " other files failed too";
+    }
+    for (const std::string& k : kept) line += "; " + k;
+    return line;
+}
+
 namespace {
 void printUsage(std::ostream& out) {
     out << "usage: mrs COMMAND [ARGUMENTS]\n\nCommands:\n";
@@ -96,7 +111,44 @@ void printUsage(std::ostream& out) {
         out << "  " << c.usage << "\n      " << c.summary << "\n";
     }
     out << "\nmrs --help prints this text; mrs COMMAND --help the usage and options of one command;\n"
-           "mrs --version the version of the suite.\n\nExit codes:\n";
+           "mrs --version the version of the suite. Results and reports go to the output; progress\n"
+           "and messages to the error stream, progress only when it is a terminal or --progress\n"
+           "(with any command) asks for it.\n\nExit codes:\n";
+    for (const std::string& line : exitCodeLines()) out << "  " << line << "\n";
+}
+
+bool isHelp(const std::string& a) { return a == "--help" || a == "-h"; }
+
+// The usage and options of a command, or of one of its sub-commands ("mrs hydrus compare
+// --help"): the forms of the usage that start with it and the options they name.
+void printCommandHelp(const Command& c, const Args& rest, std::ostream& out) {
+    std::vector<std::string> shown = usageForms(c.usage);
+    const std::vector<std::string> subs = subcommandsOf(c);
+    if (!rest.empty() && std::find(subs.begin(), subs.end(), rest[0]) != subs.end()) {
+        const std::string start = std::string("mrs ") + c.name + " " + rest[0] + " ";
+        std::erase_if(shown, [&](const std::string& f) { return (f + " ").rfind(start, 0) != 0; });
+    }
+    std::vector<std::string> named;
+    for (const std::string& f : shown) {
+        for (const std::string& o : optionsOf(f)) named.push_back(o);
+    }
+    out << "usage: " << shown.front() << "\n";
+    for (std::size_t i = 1; i < shown.size(); ++i) out << "       " << shown[i] << "\n";
+    out << c.summary << "\n";
+    std::string options;
+    if (c.options) {
+        std::istringstream lines(c.options);
+        for (std::string line; std::getline(lines, line);) {
+            const std::vector<std::string> own = optionsOf(line.substr(0, line.find(": ")));
+            if (std::any_of(own.begin(), own.end(), [&](const std::string& o) {
+                    return std::find(named.begin(), named.end(), o) != named.end();
+                })) {
+                options += line + "\n";
+            }
+        }
+    }
+    if (!options.empty()) out << "\nOptions:\n" << options;
+    out << "\nExit codes:\n";
     for (const std::string& line : exitCodeLines()) out << "  " << line << "\n";
 }
 }  // namespace
@@ -126,15 +178,19 @@ int runTool(const Args& args, std::ostream& out, std::ostream& err) {
     for (const Command& c : commands()) {
         if (args[0] != c.name) continue;
         Args rest(args.begin() + 1, args.end());
-        if (!rest.empty() && (rest[0] == "--help" || rest[0] == "-h")) {
-            out << "usage: " << c.usage << "\n" << c.summary << "\n";
-            if (c.options && *c.options) out << "\nOptions:\n" << c.options << "\n";
+        if (std::any_of(rest.begin(), rest.end(), isHelp)) {
+            printCommandHelp(c, rest, out);
             return 0;
         }
-        return c.run(rest, out, err);
+        // --progress is an option of every command: progress lines also when the error
+        // stream is no terminal.
+        const bool progress = std::erase(rest, std::string("--progress")) > 0;
+        setProgressRequested(progress);
+        const int code = c.run(rest, out, err);
+        setProgressRequested(false);
+        return code;
     }
-    err << "mrs: unknown command '" << args[0] << "'\n";
-    printUsage(err);
+    err << "mrs: unknown command '" << args[0] << "'; mrs --help lists the commands\n";
     return 2;
 }
 

@@ -30,6 +30,10 @@ int runTool(const Args& args, std::ostream& out, std::ostream& err);
 
 // Helpers shared by the commands.
 int usageError(const Command& command, std::ostream& err, const std::string& problem);
+// The files a command could not write, as one line: "could not write " with the first
+// reason, how many other files failed, and what a set of files kept ("none of the 6 files
+// of the set was replaced").
+std::string fileErrorLine(const std::vector<std::string>& errors);
 const Command& commandNamed(const char* name);
 
 // Declarations of the commands (one per cmd_<name>.cpp).

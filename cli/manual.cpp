@@ -9,6 +9,9 @@
 #ifndef MRS_VERSION
 #define MRS_VERSION "0.0.0"
 #endif
+#ifndef MRS_MANUAL_DATE
+#define MRS_MANUAL_DATE "2026-01-01"
+#endif
 
 namespace mrs::cli {
 namespace {
@@ -25,8 +28,9 @@ std::string roff(const std::string& text) {
     return out;
 }
 
-// The alternatives of a usage text ("mrs a ... | mrs b ..."), each starting with "mrs".
-std::vector<std::string> forms(const std::string& usage) {
+}  // namespace
+
+std::vector<std::string> usageForms(const std::string& usage) {
     std::vector<std::string> out;
     std::size_t start = 0;
     for (;;) {
@@ -38,10 +42,9 @@ std::vector<std::string> forms(const std::string& usage) {
     return out;
 }
 
-// The subcommands of a command whose forms read "mrs NAME SUB ..." with SUB a plain word.
 std::vector<std::string> subcommandsOf(const Command& c) {
     std::vector<std::string> subs;
-    for (const std::string& form : forms(c.usage)) {
+    for (const std::string& form : usageForms(c.usage)) {
         std::istringstream words(form);
         std::string mrs, name, sub;
         words >> mrs >> name >> sub;
@@ -52,16 +55,17 @@ std::vector<std::string> subcommandsOf(const Command& c) {
     return subs;
 }
 
-}  // namespace
-
 const char* toolVersion() { return MRS_VERSION; }
 
 const std::vector<std::string>& exitCodeLines() {
     static const std::vector<std::string> lines = {
         "0  success",
-        "1  a computation that failed, or a file that could not be written",
-        "2  bad usage, a file that cannot be read, or a validation message",
-        "   (mrs invert exits with the error code of the inversion run)",
+        "1  a computation that failed, or a file that could not be written (results or parameter files)",
+        "2  bad usage, a file that cannot be read, a validation message, too few records (ERROR 2),",
+        "   or a change of existing files not confirmed with --yes",
+        "3  mrs invert, mrs demo: ERROR 3, the matrix file is not a kernel matrix",
+        "4  mrs invert, mrs demo: ERROR 4, the loop type of the records is not the matrix's",
+        "6  mrs invert, mrs demo: ERROR 6, the loop size of the sounding is not the matrix's",
     };
     return lines;
 }
@@ -81,7 +85,7 @@ std::vector<std::string> optionsOf(const std::string& usage) {
 
 std::string manualPage() {
     std::ostringstream m;
-    m << ".TH MRS 1 \"\" \"mrs " << toolVersion() << "\" \"User Commands\"\n"
+    m << ".TH MRS 1 \"" << MRS_MANUAL_DATE << "\" \"mrs " << toolVersion() << "\" \"User Commands\"\n"
       << ".SH NAME\n"
       << "mrs \\- magnetic resonance sounding computations without windows\n"
       << ".SH SYNOPSIS\n"
@@ -95,7 +99,7 @@ std::string manualPage() {
          "programs read and write; parameter files are taken from the current folder.\n"
       << ".SH COMMANDS\n";
     for (const Command& c : commands()) {
-        for (const std::string& form : forms(c.usage)) m << ".TP\n.B " << roff(form) << "\n";
+        for (const std::string& form : usageForms(c.usage)) m << ".TP\n.B " << roff(form) << "\n";
         m << roff(c.summary) << "\n";
         if (c.options && *c.options) {
             std::istringstream lines(c.options);
@@ -109,12 +113,21 @@ std::string manualPage() {
     m << ".SH OPTIONS\n"
       << ".TP\n.B \\-\\-help\nwith no command, the list of commands; after a command, its usage and options\n"
       << ".TP\n.B \\-\\-version\nthe version of the suite\n"
+      << ".TP\n.B \\-\\-progress\nwith any command: progress lines on the error stream also when it "
+         "is not a terminal (on a terminal the bars are always drawn)\n"
+      << ".SH OUTPUT\n"
+         "Results and reports go to the standard output; progress and every message go to the "
+         "standard error, each message on one line that begins with the command (\\fBmrs invert:\\fR ...).\n"
       << ".SH EXIT STATUS\n";
-    for (const std::string& line : exitCodeLines()) m << roff(line) << "\n.br\n";
+    // "N  text" opens an entry; a line starting with blanks continues the one before.
+    for (const std::string& line : exitCodeLines()) {
+        const std::size_t text = line.find_first_not_of(' ', line.find(' '));
+        if (line[0] != ' ') m << ".TP\n.B " << line.substr(0, line.find(' ')) << "\n";
+        m << roff(line.substr(line[0] != ' ' ? text : line.find_first_not_of(' '))) << "\n";
+    }
     m << ".SH ENVIRONMENT\n"
-      << ".TP\n.B QT_QPA_PLATFORM\n"
-      << ".B mrs plot\nand\n.B mrs demo\ndraw pictures with Qt; without a display set it to "
-         "\\fBoffscreen\\fR.\n"
+      << ".B mrs plot\nand\n.B mrs demo\ndraw their pictures without a display and need no "
+         "variable of the toolkit; they print none of its warnings.\n"
       << ".SH FILES\n"
       << ".TP\n.I MRS_comp_param.qcc, qua_ipar.qin, qua_ipar.qim\n"
          "parameter files of the kernel, inversion and modelling programs, in the current folder\n"

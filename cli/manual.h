@@ -16,6 +16,13 @@ const std::vector<std::string>& exitCodeLines();
 // The options ("--threads", ...) named in a usage text, in order, each once.
 std::vector<std::string> optionsOf(const std::string& usage);
 
+// The alternatives of a usage text ("mrs a ... | mrs b ..."), each starting with "mrs".
+std::vector<std::string> usageForms(const std::string& usage);
+
+struct Command;
+// The sub-commands of a command whose forms read "mrs NAME SUB ..." with SUB a plain word.
+std::vector<std::string> subcommandsOf(const Command& c);
+
 // mrs.1 in troff (man) format.
 std::string manualPage();
 

@@ -1,16 +1,26 @@
 #include "terminal_progress.h"
 
 #include <algorithm>
+#include <atomic>
 #include <ostream>
 #include <unistd.h>
 
 #include "mrs/text_format.h"
 
 namespace mrs::cli {
+namespace {
+std::atomic<bool> progressRequested{false};
+}  // namespace
 
-TerminalProgress::TerminalProgress(std::ostream& out, std::vector<std::string> labels,
-                                   bool interactive)
-    : out_(out), interactive_(interactive) {
+void setProgressRequested(bool requested) { progressRequested = requested; }
+
+TerminalProgress::TerminalProgress(std::ostream& err, std::string prefix,
+                                   std::vector<std::string> labels)
+    : TerminalProgress(err, std::move(prefix), std::move(labels), defaultMode()) {}
+
+TerminalProgress::TerminalProgress(std::ostream& err, std::string prefix,
+                                   std::vector<std::string> labels, Mode mode)
+    : out_(err), prefix_(std::move(prefix)), mode_(mode) {
     std::size_t width = 0;
     for (const std::string& l : labels) width = std::max(width, l.size());
     for (std::string& l : labels) {
@@ -20,6 +30,11 @@ TerminalProgress::TerminalProgress(std::ostream& out, std::vector<std::string> l
 }
 
 bool TerminalProgress::isTerminal(int fd) { return ::isatty(fd) == 1; }
+
+TerminalProgress::Mode TerminalProgress::defaultMode() {
+    if (isTerminal(STDERR_FILENO)) return Mode::Redraw;
+    return progressRequested ? Mode::Lines : Mode::Off;
+}
 
 std::string TerminalProgress::line(const Bar& bar) const {
     const int cells = 30;
@@ -42,20 +57,21 @@ void TerminalProgress::setMaximum(std::size_t bar, int maximum) {
     bars_[bar].maximum = maximum;
     bars_[bar].position = 0;
     bars_[bar].lastTenth = -1;
-    if (interactive_) redraw();
+    if (mode_ == Mode::Redraw) redraw();
 }
 
 void TerminalProgress::setPosition(std::size_t bar, int position) {
     Bar& b = bars_[bar];
     b.position = position;
-    if (interactive_) {
+    if (mode_ == Mode::Off) return;
+    if (mode_ == Mode::Redraw) {
         redraw();
         return;
     }
     int tenth = b.maximum > 0 ? std::min(10, 10 * position / b.maximum) : 10;
     if (tenth != b.lastTenth) {
         b.lastTenth = tenth;
-        out_ << line(b) << "\n";
+        out_ << prefix_ << ": " << line(b) << "\n";
         out_.flush();
     }
 }

@@ -1,5 +1,7 @@
-// Progress bars of the mrs commands on a terminal: one line per bar, redrawn in place when
-// the output is a terminal, otherwise a plain line whenever a bar passes another tenth.
+// Progress bars of the mrs commands. They go to the error stream, never among the results:
+// redrawn in place when the error stream is a terminal, otherwise nothing unless --progress
+// asks for it, and then a plain line, with the command's prefix, whenever a bar passes
+// another tenth.
 #pragma once
 
 #include <iosfwd>
@@ -8,15 +10,26 @@
 
 namespace mrs::cli {
 
+// --progress of the command line (runTool sets it for each run).
+void setProgressRequested(bool requested);
+
 class TerminalProgress {
 public:
-    TerminalProgress(std::ostream& out, std::vector<std::string> labels, bool interactive);
+    enum class Mode { Off, Redraw, Lines };
+    // prefix: "mrs invert" for the plain lines. The mode follows from the error stream and
+    // --progress.
+    TerminalProgress(std::ostream& err, std::string prefix, std::vector<std::string> labels);
+    TerminalProgress(std::ostream& err, std::string prefix, std::vector<std::string> labels,
+                     Mode mode);
     // Sets a bar's maximum (0 shows the bar empty until it advances, then full).
     void setMaximum(std::size_t bar, int maximum);
     void setPosition(std::size_t bar, int position);
     void advance(std::size_t bar) { setPosition(bar, bars_[bar].position + 1); }
     // True when the file descriptor is a terminal.
     static bool isTerminal(int fd);
+    // The mode of the process's error stream: Redraw on a terminal, Lines when --progress
+    // was given, otherwise Off.
+    static Mode defaultMode();
 
 private:
     struct Bar {
@@ -28,8 +41,9 @@ private:
     std::string line(const Bar& bar) const;
     void redraw();
     std::ostream& out_;
+    std::string prefix_;
     std::vector<Bar> bars_;
-    bool interactive_;
+    Mode mode_;
     bool drawn_ = false;
 };
 

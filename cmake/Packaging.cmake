@@ -17,18 +17,12 @@ add_custom_command(OUTPUT ${MRS_PACKAGE_GZ}
   DEPENDS ${CMAKE_BINARY_DIR}/package/changelog)
 install(FILES ${CMAKE_BINARY_DIR}/package/copyright ${MRS_PACKAGE_GZ} DESTINATION ${MRS_DOC_DIR})
 
-# A short manual page for each desktop program (mrs has its own, made from its command table).
-set(MRS_DESKTOP_PROGRAMS
-  "mrskernel|compute the kernel matrix of a transmitter loop over a layered earth"
-  "mrsinv|process and invert magnetic resonance soundings and show the results in graphs"
-  "mrsmodel|forward modelling of water-content models and synthetic soundings"
-  "hydconv|couple HYDRUS simulations with magnetic resonance soundings")
-foreach(entry IN LISTS MRS_DESKTOP_PROGRAMS)
-  string(REPLACE "|" ";" parts "${entry}")
-  list(GET parts 0 MRS_PROGRAM)
-  list(GET parts 1 MRS_PROGRAM_SUMMARY)
+# The manual page of each desktop program (mrs has its own, made from its command table),
+# dated the day of the configuration (SOURCE_DATE_EPOCH when set).
+string(TIMESTAMP MRS_MANUAL_DATE "%Y-%m-%d" UTC)
+foreach(MRS_PROGRAM IN ITEMS mrskernel mrsinv mrsmodel hydconv)
   if(TARGET ${MRS_PROGRAM})
-    configure_file(cmake/program.1.in ${CMAKE_BINARY_DIR}/package/${MRS_PROGRAM}.1 @ONLY)
+    configure_file(cmake/man/${MRS_PROGRAM}.1.in ${CMAKE_BINARY_DIR}/package/${MRS_PROGRAM}.1 @ONLY)
     add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/package/${MRS_PROGRAM}.1.gz
       COMMAND gzip -9nkf ${CMAKE_BINARY_DIR}/package/${MRS_PROGRAM}.1
       DEPENDS ${CMAKE_BINARY_DIR}/package/${MRS_PROGRAM}.1)

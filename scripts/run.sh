@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the suite and runs the main job: the demonstration of the whole
-# road of a survey on synthetic data (mrs demo), in build/demo.
+# road of a survey on synthetic data (mrs demo), in build/demo. The build's progress and its
+# errors are shown as they come (scripts/build.sh); build jobs: MRS_JOBS or one per processor.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-dir=$(scripts/build.sh | tail -n 1)
+dir=$(scripts/build.sh)
 
-# The picture at the end is drawn without a display.
-export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
-chmod 700 "$XDG_RUNTIME_DIR" 2>/dev/null || true
+# The tool draws its picture without a display; it needs no toolkit variables.
 "$dir/cli/mrs" demo "$dir/demo"

@@ -80,7 +80,7 @@ TEST(HydrusCommand, OnlyTheSurferCommandsNeedTheFolderBesideTheProject) {
     EXPECT_EQ(run.code, 0) << run.err;
     run = runMrs({"hydrus", "compare", project, project + "/none.bhm"});
     EXPECT_EQ(run.code, 2);
-    EXPECT_EQ(run.err, "Could not Open File: " + blocker + "\n");
+    EXPECT_EQ(run.err, "mrs hydrus: Could not Open File: " + blocker + "\n");
 }
 
 // A kernel matrix of the example job (100 m circular loop, 2000 Hz, to 100 m and 10000 A-ms).
@@ -108,7 +108,7 @@ TEST(HydrusCommand, ToMrsWritesTheTreeAndAsksBeforeCleaning) {
     // A second export over the tree is refused without confirmation, and nothing is deleted.
     ASSERT_TRUE(writeFileAtomic(root + "/mrs/series/Time_1/MRS_Mod_Time_1.qov", "old"));
     run = runMrs({"hydrus", "to-mrs", project, matrix, index, "--seed", "5", "--noise", "2"});
-    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.code, 2);  // as to-hydrus without --yes
     EXPECT_NE(run.err.find("All existing BREVANT data will be deleted"), std::string::npos);
     EXPECT_TRUE(fileExists(root + "/mrs/series/Time_1/MRS_Mod_Time_1.qov"));
     run = runMrs({"hydrus", "to-mrs", project, matrix, index, "--seed", "5", "--noise", "2",
@@ -184,7 +184,7 @@ TEST(HydrusCommand, RoundTripThroughTheInversion) {
     // The inversion writes the classic layout; read as the later one it is refused.
     run = runMrs({"hydrus", "compare", project, index, "--version", "12"});
     EXPECT_EQ(run.code, 2);
-    EXPECT_EQ(run.err, "Error: " + root + "/mrs/series/Time_1/MRS_Mod_Time_1.qov: line 3 holds more "
+    EXPECT_EQ(run.err, "mrs hydrus: Error: " + root + "/mrs/series/Time_1/MRS_Mod_Time_1.qov: line 3 holds more "
                        "values than the Brevant 12.x header (a results file of the Brevant 6.6 "
                        "layout?)\n");
 }
@@ -201,7 +201,7 @@ TEST(HydrusCommand, ToHydrusFromTheResults) {
                           project + "/Fit.in"});
     // Without inverted soundings there are no results to write.
     EXPECT_EQ(run.code, 2);
-    EXPECT_EQ(run.err, "Could not Open File: " + root + "/mrs/series/Time_1/MRS_Mod_Time_1.qov\n");
+    EXPECT_EQ(run.err, "mrs hydrus: Could not Open File: " + root + "/mrs/series/Time_1/MRS_Mod_Time_1.qov\n");
     ASSERT_EQ(runMrs({"invert-series", index, matrix}).code, 0);
     const std::string profileBefore = *readWholeFile(project + "/PROFILE.DAT");
     const std::string fitBefore = *readWholeFile(project + "/Fit.in");
@@ -210,8 +210,8 @@ TEST(HydrusCommand, ToHydrusFromTheResults) {
     // and Fit.in is not written either.
     run = runMrs({"hydrus", "to-hydrus", project, "--from-results", index, project + "/Fit.in", "--yes"});
     EXPECT_EQ(run.code, 2);
-    EXPECT_NE(run.err.find("Error: PROFILE.DAT gives the initial condition as pressure head "
-                           "(InitCond = f in SELECTOR.IN): water contents are not written into it\n"),
+    EXPECT_NE(run.err.find("mrs hydrus: Error: PROFILE.DAT gives the initial condition as pressure head "
+                           "(InitCond = f in SELECTOR.IN): water contents are not written into it ("),
               std::string::npos)
         << run.err;
     EXPECT_EQ(*readWholeFile(project + "/PROFILE.DAT"), profileBefore);
@@ -265,7 +265,7 @@ TEST(HydrusCommand, InvertSeriesReportsFailedSteps) {
     ToolRun run = runMrs({"invert-series", index, matrix});
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.out.find("2 of 3 soundings inverted, 1 failed"), std::string::npos) << run.out;
-    EXPECT_NE(run.err.find("Time_2: ERROR 2. Not enough data for inversion"), std::string::npos)
+    EXPECT_NE(run.err.find("mrs invert-series: Time_2: ERROR 2. Not enough data for inversion ("), std::string::npos)
         << run.err;
     EXPECT_TRUE(fileExists(root + "/mrs/series/Time_3/MRS_Mod_Time_3.qov"));
 
@@ -275,7 +275,7 @@ TEST(HydrusCommand, InvertSeriesReportsFailedSteps) {
     fs::create_directory_symlink(root + "/elsewhere", root + "/mrs/series/Time_3");
     run = runMrs({"invert-series", index, matrix});
     EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.err.find("Time_3: " + root + "/mrs/series/Time_3 is a symbolic link; the results "
+    EXPECT_NE(run.err.find("mrs invert-series: Time_3: " + root + "/mrs/series/Time_3 is a symbolic link; the results "
                            "are not written through it"),
               std::string::npos)
         << run.err;
@@ -292,12 +292,12 @@ TEST(HydrusCommand, RefusalsAndUsage) {
     const std::string project = copyProject("phydrus_example", "refusals");
     ToolRun run = runMrs({"hydrus", "to-hydrus", project, "--from-model", project + "/Fit.in"});
     EXPECT_EQ(run.code, 2);
-    EXPECT_EQ(run.err.rfind("Error: Cannot recognize format of the file Obs_Node.out (line ", 0), 0u)
+    EXPECT_EQ(run.err.rfind("mrs hydrus: Error: Cannot recognize format of the file Obs_Node.out (line ", 0), 0u)
         << run.err;
     const std::string infiltr = copyProject("1infiltr", "compare_noindex");
     run = runMrs({"hydrus", "compare", infiltr, "/nonexistent/x.bhm"});
     EXPECT_EQ(run.code, 2);
-    EXPECT_EQ(run.err, "Could not Open File: /nonexistent/x\n");
+    EXPECT_EQ(run.err, "mrs hydrus: Could not Open File: /nonexistent/x\n");
     run = runMrs({"hydrus", "compare", infiltr});
     EXPECT_EQ(run.code, 2);
     run = runMrs({"hydrus", "frobnicate"});

@@ -87,7 +87,7 @@ TEST_F(Invert, ErrorCodesAndBadInput) {
     mrs::testing::writeText(base_ + ".inp", "Field\nSite 7\nside of the loop - 100.0\nx\ny\n");
     run = runMrs({"invert", base_ + ".inp", matrix_});
     EXPECT_EQ(run.code, 6);
-    EXPECT_NE(run.err.find("ERROR 6. Antenna size is wrong \n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("mrs invert: ERROR 6. Antenna size is wrong (the sounding file gives a loop size of 100 m, the matrix 75 m)\n"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(base_ + ".qov"));
 
     // A parameter file with a missing line is refused.
@@ -109,7 +109,7 @@ TEST_F(Invert, SoundingFileNamedWithAnyCaseOfItsExtension) {
     mrs::testing::writeText(base_ + ".INP", "Field\nSite 7\nside of the loop - 100.0\nFile\ny\n");
     ToolRun run = runMrs({"invert", base_ + ".INP", matrix_});
     EXPECT_EQ(run.code, 6) << run.err;
-    EXPECT_NE(run.err.find("ERROR 6. Antenna size is wrong \n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("mrs invert: ERROR 6. Antenna size is wrong (the sounding file gives a loop size of 100 m, the matrix 75 m)\n"), std::string::npos) << run.err;
     run = runMrs({"invert", base_ + ".2", matrix_});
     EXPECT_EQ(run.code, 2);
     EXPECT_NE(run.err.find("names no sounding file"), std::string::npos) << run.err;

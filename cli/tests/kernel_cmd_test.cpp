@@ -34,11 +34,12 @@ protected:
 TEST_F(KernelCommand, ExampleJobToMatrix) {
     ToolRun example = runMrs({"kernel", "--example", path("job.qmc")});
     ASSERT_EQ(example.code, 0) << example.err;
-    ToolRun run = runMrs({"kernel", path("job.qmc"), path("site.mrm"), "--threads", "2"});
+    ToolRun run = runMrs({"kernel", path("job.qmc"), path("site.mrm"), "--threads", "2", "--progress"});
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("kernel matrix written to " + path("site.mrm")), std::string::npos);
-    EXPECT_NE(run.err.find("EM field"), std::string::npos);  // the progress bars
-    EXPECT_NE(run.err.find("Integration"), std::string::npos);
+    // The progress bars, asked for, as plain lines on the error stream.
+    EXPECT_NE(run.err.find("mrs kernel: EM field    [##############################] 50/50\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("mrs kernel: Integration ["), std::string::npos);
     EXPECT_TRUE(fs::exists(path("site.qmc")));
     EXPECT_TRUE(fs::exists(path("MRS_comp_param.qcc")));
     std::string error;
@@ -60,7 +61,8 @@ TEST_F(KernelCommand, ExitCodes) {
     ASSERT_TRUE(writeFileAtomic(path("bad.qmc"), text));
     ToolRun invalid = runMrs({"kernel", path("bad.qmc"), path("x.mrm")});
     EXPECT_EQ(invalid.code, 2);
-    EXPECT_EQ(invalid.out, "Frequency is wrong (500Hz < frequency < 3000Hz)\n");
+    EXPECT_EQ(invalid.out, "");
+    EXPECT_EQ(invalid.err, "mrs kernel: " + path("bad.qmc") + ": Frequency is wrong (500Hz < frequency < 3000Hz)\n");
     EXPECT_FALSE(fs::exists(path("x.mrm")));
 
     ToolRun missing = runMrs({"kernel", path("none.qmc"), path("x.mrm")});
@@ -71,7 +73,9 @@ TEST_F(KernelCommand, ExitCodes) {
     fs::create_directories(path("taken.mrm/inner"));
     ToolRun failed = runMrs({"kernel", path("job.qmc"), path("taken.mrm")});
     EXPECT_EQ(failed.code, 1);
-    EXPECT_EQ(failed.out, "Could not write matrix file on the disk\n");
+    EXPECT_EQ(failed.out, "");
+    EXPECT_EQ(failed.err.rfind("mrs kernel: Could not write matrix file on the disk", 0), 0u) << failed.err;
+    EXPECT_EQ(failed.err.find('\n'), failed.err.size() - 1) << failed.err;
 
     EXPECT_EQ(runMrs({"kernel", path("job.qmc")}).code, 2);
     EXPECT_EQ(runMrs({"kernel", path("job.qmc"), path("x.mrm"), "--threads", "zero"}).code, 2);

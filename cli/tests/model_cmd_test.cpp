@@ -96,7 +96,8 @@ TEST_F(ModelCommand, BadInput) {
     // A missing matrix.
     r = runMrs({"model", path("ex.mod"), path("none.mrm"), path("out.mod")});
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.out, "Matrix has not been loaded\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("mrs model: Matrix has not been loaded (", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("none.mrm"), std::string::npos) << r.err;
 
     // A missing model file.

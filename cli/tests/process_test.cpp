@@ -84,7 +84,10 @@ TEST_F(Process, ErrorsAndUsage) {
 
     few = runMrs({"process", base_ + ".inp"});
     EXPECT_EQ(few.code, 2);
-    EXPECT_EQ(few.err, "ERROR 2. Not enough data for inversion \n");
+    // What was found and what was looked for, on one line.
+    EXPECT_EQ(few.err, "mrs process: ERROR 2. Not enough data for inversion (3 record files found (" +
+                           base_ + ".1, " + base_ + ".2, " + base_ + ".3), at least 4 needed; looked for " +
+                           base_ + ".1 ... .40 and .01 ... .040)\n");
     EXPECT_FALSE(fs::exists(base_ + ".qbl"));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 
 #include "mrs/file_io.h"
 #include "mrs/paths.h"
@@ -112,6 +113,29 @@ std::vector<std::string> soundingLines(const std::string& soundingPath, std::siz
     return lines;
 }
 
+// Files of the folder named B.N or B.0N with N above the last record number, in order.
+std::vector<std::string> recordFilesBeyondLast(const std::string& basePath) {
+    namespace fs = std::filesystem;
+    const fs::path base(basePath);
+    const std::string stem = base.filename().string() + ".";
+    const fs::path folder = base.parent_path();
+    std::vector<std::pair<long, std::string>> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
+        const std::string digits = name.substr(stem.size());
+        if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const long n = std::stol(digits);
+        if (n > kMaxRecordNumber) found.emplace_back(n, (folder / name).string());
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> names;
+    for (auto& f : found) names.push_back(std::move(f.second));
+    return names;
+}
+
 }  // namespace
 
 std::string recordFileName(const std::string& basePath, RawFormat format, int recordNumber) {
@@ -147,6 +171,7 @@ DataSetScan scanDataSet(const DataSetPaths& paths) {
     // oldest instruments, whose fourth token is then the noise count h0.
     bool legacy = false;
     int dottedCount = 0;
+    std::vector<int> dottedNumbers, zeroNumbers;
     double dottedF0 = 0;
     int dottedLoop = 0;
     RecordHeader dottedHeader;
@@ -163,6 +188,7 @@ DataSetScan scanDataSet(const DataSetPaths& paths) {
             if (first.integer() > 15) legacy = true;
         }
         ++dottedCount;
+        dottedNumbers.push_back(n);
         RecordTokens tokens(text);
         if (legacy) {
             dottedF0 = tokens.real();
@@ -196,6 +222,7 @@ DataSetScan scanDataSet(const DataSetPaths& paths) {
         readHeader(tokens, zeroHeader);
         zeroSource = path;
         ++zeroCount;
+        zeroNumbers.push_back(n);
     }
 
     if (zeroCount >= dottedCount) {
@@ -205,6 +232,7 @@ DataSetScan scanDataSet(const DataSetPaths& paths) {
         scan.loopType = zeroLoop;
         scan.header = zeroHeader;
         scan.headerSource = zeroSource;
+        scan.numbers = zeroNumbers;
     } else {
         scan.format = legacy ? RawFormat::Legacy : RawFormat::Dotted;
         scan.count = dottedCount;
@@ -212,8 +240,46 @@ DataSetScan scanDataSet(const DataSetPaths& paths) {
         scan.loopType = dottedLoop;
         scan.header = dottedHeader;
         scan.headerSource = dottedSource;
+        scan.numbers = dottedNumbers;
     }
+    scan.beyondLast = recordFilesBeyondLast(basePath);
     return scan;
+}
+
+std::vector<std::string> recordScanNotes(const DataSetScan& scan, const std::string& basePath) {
+    std::vector<std::string> notes;
+    if (!scan.numbers.empty()) {
+        std::string missing;
+        int gaps = 0;
+        for (int n = 1; n < scan.numbers.back(); ++n) {
+            if (std::find(scan.numbers.begin(), scan.numbers.end(), n) != scan.numbers.end()) continue;
+            missing += (gaps++ ? ", " : "") + recordFileName(basePath, scan.format, n);
+        }
+        if (gaps > 0) {
+            notes.push_back(std::to_string(gaps) + (gaps == 1 ? " record file is" : " record files are") +
+                            " missing from the set: " + missing + "; the " +
+                            std::to_string(scan.count) + " found are read as records 1 .. " +
+                            std::to_string(scan.count) + " in the order of their numbers");
+        }
+    }
+    if (!scan.beyondLast.empty()) {
+        std::string names;
+        for (std::size_t i = 0; i < scan.beyondLast.size(); ++i) names += (i ? ", " : "") + scan.beyondLast[i];
+        notes.push_back("record files beyond the " + std::to_string(kMaxRecordNumber) +
+                        "th are not read: " + names);
+    }
+    return notes;
+}
+
+std::string tooFewRecordsDetail(const DataSetScan& scan, const std::string& basePath) {
+    std::string found;
+    for (std::size_t i = 0; i < scan.numbers.size(); ++i) {
+        found += (i ? ", " : "") + recordFileName(basePath, scan.format, scan.numbers[i]);
+    }
+    const std::string last = std::to_string(kMaxRecordNumber);
+    return std::to_string(scan.count) + (scan.count == 1 ? " record file" : " record files") +
+           " found" + (found.empty() ? std::string() : " (" + found + ")") +
+           ", at least 4 needed; looked for " + basePath + ".1 ... ." + last + " and .01 ... .0" + last;
 }
 
 int sampleCapacity(const RecordHeader& header, int windowSamples) {

@@ -50,6 +50,10 @@
  * Threads: every thread has its own working tables, so EMFIELD may run in several threads
  * at once; each call gives the same results as the same call made alone. (The diagnostic
  * files have fixed names: threads that ask for them overwrite each other's.)
+ *
+ * The header is C89 (and C++): the word helpers are macros, and also inline functions for
+ * C99 and C++. Build with `pkg-config --cflags --libs emfield`; the finer entry emfield_fine
+ * of the same library is declared in emfield_fine.h.
  */
 #ifndef EMFIELD_H
 #define EMFIELD_H
@@ -82,9 +86,14 @@ enum {
 };
 
 /* First word of the vertices and of the receivers, and of the results of receiver k. */
-static inline int emfield_vertex_word(int nl) { return EMFIELD_WORD_LAYERS + 2 * nl; }
-static inline int emfield_receiver_word(int nl, int ns) { return 6 + 2 * nl + 3 * (ns + 1); }
-static inline int emfield_result_word(int k) { return EMFIELD_WORD_RESULTS + 6 * k; }
+#define EMFIELD_VERTEX_WORD(nl) (EMFIELD_WORD_LAYERS + 2 * (nl))
+#define EMFIELD_RECEIVER_WORD(nl, ns) (6 + 2 * (nl) + 3 * ((ns) + 1))
+#define EMFIELD_RESULT_WORD(k) (EMFIELD_WORD_RESULTS + 6 * (k))
+#if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L)
+static inline int emfield_vertex_word(int nl) { return EMFIELD_VERTEX_WORD(nl); }
+static inline int emfield_receiver_word(int nl, int ns) { return EMFIELD_RECEIVER_WORD(nl, ns); }
+static inline int emfield_result_word(int k) { return EMFIELD_RESULT_WORD(k); }
+#endif
 
 /* Refusals: the status word receives one of these and no result word is written. */
 enum {

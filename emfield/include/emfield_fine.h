@@ -14,7 +14,7 @@
  * The elements along the wire are `step_fraction` of their distance to the receiver long.
  *
  * Returns 0, or one of the EMFIELD_ERR_ codes of emfield.h when the request is outside the
- * domain (as for EMFIELD). Threads: each thread has its own working storage.
+ * domain (as for EMFIELD). Threads: each thread has its own working storage. C89 and C++.
  */
 #ifndef EMFIELD_FINE_H
 #define EMFIELD_FINE_H

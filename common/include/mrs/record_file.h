@@ -99,7 +99,19 @@ struct DataSetScan {
     // Record files that exist but cannot be records (empty, binary, over-long tokens):
     // they are skipped like missing numbers, and each is named here with the reason.
     std::vector<std::string> skipped;
+    std::vector<int> numbers;          // record numbers found in the chosen variant, ascending
+    // Files named like records of the set with a number above kMaxRecordNumber (B.41,
+    // B.041, ...): never read.
+    std::vector<std::string> beyondLast;
 };
+
+// What a user should know of the records a scan found, one line each: the numbers missing
+// below the last record found (the others are read in order, so a gap shifts the pulse
+// moments) and the files beyond the 40th, which are not read.
+std::vector<std::string> recordScanNotes(const DataSetScan& scan, const std::string& basePath);
+
+// Why a data set has too few records: how many were found, which, and the names looked for.
+std::string tooFewRecordsDetail(const DataSetScan& scan, const std::string& basePath);
 
 // Finds and counts the record files of a data set and chooses its variant: DotZero when
 // there are at least as many B.0N files as B.N files, otherwise Legacy when a B.N file has

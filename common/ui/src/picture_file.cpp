@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -57,7 +58,16 @@ bool pictureKindOf(const std::string& path, PictureKind& kind) {
 
 void ensureGuiApplication() {
     if (QCoreApplication::instance() != nullptr) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A program without windows draws its pictures offscreen whatever the display (a
+    // QT_QPA_PLATFORM meant for the desktop programs would make it need one), and prints
+    // none of the toolkit's notices (a missing XDG_RUNTIME_DIR, fonts, plugins): it has no
+    // window for them to be about. Only Qt's critical and fatal messages are shown.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) {
+            std::fprintf(stderr, "mrs: %s\n", message.toLocal8Bit().constData());
+        }
+    });
     static int argc = 1;
     static char name[] = "mrs";
     static char* argv[] = {name, nullptr};

@@ -1,14 +1,24 @@
 // hydconv: links HYDRUS simulations with magnetic resonance soundings.
 #include <QApplication>
 #include <QIcon>
+#include <iostream>
 
 #include "mrs/hydconvui/tfbrevanthydrus.h"
 #include "mrs/locale_guard.h"
+#include "mrs/program_options.h"
 #include "mrs/paths.h"
 #include "mrs/ui/timed_window.h"
 #include "mrs/ui/application_names.h"
 
 int main(int argc, char** argv) {
+    // --help and --version need no display: answered before Qt looks for one.
+    if (std::optional<int> answered = mrs::answerProgramOptions(
+            argc, argv,
+            {"hydconv", "couple HYDRUS simulations with magnetic resonance soundings",
+             "Brv_HYD_conv.cnf"},
+            std::cout)) {
+        return *answered;
+    }
     // The start folder is the current folder at start-up: the configuration lives there.
     mrs::startFolder();
     QApplication app(argc, argv);

@@ -86,10 +86,10 @@ ErrorCode runInversion(RunParameters& p, const ProgressFn& progress, RunReport* 
     const DataSetScan scan = scanDataSet(paths);
     if (scan.count < 4) {
         rep.notes.insert(rep.notes.end(), scan.skipped.begin(), scan.skipped.end());
-        rep.detail = formatC("Could not open QUARN data files (%d record files found for %s)",
-                             scan.count, B.c_str());
+        rep.detail = "Could not open QUARN data files: " + tooFewRecordsDetail(scan, B);
         return ErrorCode::NotEnoughData;
     }
+    for (std::string& note : recordScanNotes(scan, B)) rep.notes.push_back(std::move(note));
 
     // Filtering and fitting of every record.
     const ProcessingParameters processing = processingParameters(p);

@@ -192,6 +192,7 @@ bool accurateDepthField(const KernelInputs& in, double depthM, const AccurateSet
         if (!callFine(wx, wy, 1 + in.layers, bottom.data(), rho.data(), in.larmorHz, rx, ry, depthM, s, stepFraction, h)) {
             return false;
         }
+        ++out.fieldCalls;
         store(out.real, k, circle);
     }
     if (mirror) {

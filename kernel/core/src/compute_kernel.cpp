@@ -118,6 +118,7 @@ ComputeResult computeAccurateMatrix(const KernelInputs& in, const ComputeOptions
     }
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::array<Complex, kGridNodes>> byDepth(static_cast<std::size_t>(depths.count));
+    std::vector<long> calls(static_cast<std::size_t>(depths.count), 0);
     bool ok = forEachDepth(
         depths.count, threads,
         [&](int d) {
@@ -127,6 +128,7 @@ ComputeResult computeAccurateMatrix(const KernelInputs& in, const ComputeOptions
                 return false;
             }
             if (stopRequested(options)) return false;
+            calls[static_cast<std::size_t>(d)] = field.fieldCalls;
             byDepth[static_cast<std::size_t>(d)] = accurateDepthKernel(in, field, q, dw, options.accurateSettings);
             return true;
         },
@@ -137,6 +139,7 @@ ComputeResult computeAccurateMatrix(const KernelInputs& in, const ComputeOptions
             }
         });
     result.integrationSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (long c : calls) result.fieldCalls += c;
     if (!ok) {
         if (stopRequested(options)) {
             result.stopped = true;

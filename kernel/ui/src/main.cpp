@@ -1,15 +1,25 @@
 // mrskernel: computes the MRS kernel of a loop over a layered earth.
 #include <QApplication>
 #include <QIcon>
+#include <iostream>
 
 #include "mrs/kernel/field_library.h"
 #include "mrs/locale_guard.h"
+#include "mrs/program_options.h"
 #include "mrs/paths.h"
 #include "mrs/ui/timed_window.h"
 #include "mrs/kernelui/tfmrscomput.h"
 #include "mrs/ui/application_names.h"
 
 int main(int argc, char** argv) {
+    // --help and --version need no display: answered before Qt looks for one.
+    if (std::optional<int> answered = mrs::answerProgramOptions(
+            argc, argv,
+            {"mrskernel", "compute the kernel matrix of a transmitter loop over a layered earth",
+             "MRS_comp_param.qcc"},
+            std::cout)) {
+        return *answered;
+    }
     // The start folder is the current folder at start-up: the parameter files live there.
     mrs::startFolder();
     QApplication app(argc, argv);

@@ -1,14 +1,24 @@
 // mrsmodel: forward modelling of MRS soundings over a layered water-content model.
 #include <QApplication>
 #include <QIcon>
+#include <iostream>
 
 #include "mrs/locale_guard.h"
+#include "mrs/program_options.h"
 #include "mrs/modellingui/small_windows.h"
 #include "mrs/modellingui/tfmodel.h"
 #include "mrs/paths.h"
 #include "mrs/ui/application_names.h"
 
 int main(int argc, char** argv) {
+    // --help and --version need no display: answered before Qt looks for one.
+    if (std::optional<int> answered = mrs::answerProgramOptions(
+            argc, argv,
+            {"mrsmodel", "forward modelling of water-content models and synthetic soundings",
+             "qua_ipar.qim"},
+            std::cout)) {
+        return *answered;
+    }
     // The start folder is the current folder at start-up: qua_ipar.qim lives there.
     mrs::startFolder();
     QApplication app(argc, argv);

@@ -1,7 +1,7 @@
 // Pictures drawn on a canvas and saved as a file: PNG or BMP (a bitmap of the given size),
 // SVG or PDF (vector pictures, drawn as on a printer page). The interface holds no Qt type,
 // so that the command-line tool can use it; it starts a headless Qt (the offscreen
-// platform, unless QT_QPA_PLATFORM names another) when no application object exists yet.
+// platform, with the toolkit's warnings silenced) when no application object exists yet.
 #pragma once
 
 #include <functional>

@@ -53,6 +53,7 @@ struct AccurateDepthField {
     std::vector<double> radii;   // refined radii, from 0
     std::vector<double> angles;  // uniform over [0, 2 pi), periodic
     std::vector<FieldVector> real;  // index angle * radii.size() + radius
+    long fieldCalls = 0;            // calls of the finer field entry made
 };
 
 // Computes the field nodes of one depth; false when the field library refuses the request.
