@@ -91,6 +91,10 @@ TEST_F(KernelCommand, AccurateRunWritesTheSameFilesWithItsOwnKernel) {
     ASSERT_EQ(standard.code, 0) << standard.out << standard.err;
     ToolRun accurate = runMrs({"kernel", path("one.qmc"), path("acc.mrm"), "--accurate", "--threads", "2"});
     ASSERT_EQ(accurate.code, 0) << accurate.out << accurate.err;
+    // One depth of a circle: the field of one ray from the finer entry (the circle's other
+    // rays are that ray turned), as the standard run needs one call of EMFIELD.
+    EXPECT_NE(accurate.out.find(", 1 field calls)"), std::string::npos) << accurate.out;
+    EXPECT_NE(standard.out.find(", 1 field calls)"), std::string::npos) << standard.out;
     EXPECT_EQ(*readWholeFile(path("acc.qmc")), *readWholeFile(path("std.qmc")));
     EXPECT_TRUE(fs::exists(path("acc.dat")));
     std::string error;
