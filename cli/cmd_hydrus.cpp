@@ -130,8 +130,7 @@ int confirmAndApply(const WriteBackPlan& plan, const Options& o, std::ostream& o
     };
     if (!o.yes) {
         for (const FileRewrite& file : plan.files) {
-            err << kPrefix << "would rewrite " << file.path << " (" << kept(file.path) << ")
-";
+            err << kPrefix << "would rewrite " << file.path << " (" << kept(file.path) << ")\n";
         }
         err << kPrefix << "not confirmed; give --yes to rewrite the files of the HYDRUS project\n";
         return 2;
