@@ -126,8 +126,10 @@ int cmdDemo(const Args& args, std::ostream& out, std::ostream& err) {
         err << "mrs demo: " << problem << "\n";
         return 1;
     }
-    out << "1. kernel: 100 m circular loop, 2000 Hz, inclination 60 degrees, three resistivity "
-           "layers -> " << matrixPath << "\n";
+    // The window takes the inclination without its sign and the hemisphere apart; the files
+    // and the report keep the signed value, negative in the northern hemisphere.
+    out << "1. kernel: 100 m circular loop, 2000 Hz, inclination 60 degrees north (-60 in the files "
+           "and the report), three resistivity layers -> " << matrixPath << "\n";
 
     // 2. The example model and its synthetic sounding with noise.
     const ModelFile model = modelling::exampleModelFile();
