@@ -87,8 +87,8 @@ if ! command -v lintian > /dev/null; then
   if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends lintian > /dev/null
 fi
-expected_warnings='package-name-doesnt-match-sonames|non-dev-pkg-with-shlib-symlink'
-lintian --pedantic --no-tag-display-limit "$deb" > "$root/lintian.txt" 2>&1 || true
+expected_warnings='package-name-doesnt-match-sonames|link-to-shared-library-in-wrong-package'
+lintian --pedantic --tag-display-limit 0 "$deb" > "$root/lintian.txt" 2>&1 || true
 cat "$root/lintian.txt"
 if grep -q '^E: ' "$root/lintian.txt"; then fail "lintian reports errors"; fi
 if grep '^W: ' "$root/lintian.txt" | grep -Evq "$expected_warnings"; then fail "lintian reports unexpected warnings"; fi

@@ -1,6 +1,7 @@
 // What every command of the tool keeps: --help of every command and sub-command; results on
 // the output, progress and every message (one line, with the command's prefix) on the error
 // stream; and each exit code its --help lists, produced by a case.
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -200,6 +201,18 @@ TEST_F(ToolConventions, EveryListedExitCodeHasItsCase) {
     const ToolRun kept = runMrs({"model", path("ex.mod"), path("site.mrm"), path("syn4.mod"), "--seed", "1"});
     EXPECT_EQ(kept.code, 1);
     EXPECT_NE(kept.err.find("mrs model: could not write " + path("qua_ipar.qim")), std::string::npos) << kept.err;
+}
+
+// The tool as a user starts it on a machine without a display or a runtime folder: the
+// picture is drawn, and the toolkit says nothing.
+TEST_F(ToolConventions, NoToolkitNoticesWithoutADisplay) {
+    ASSERT_EQ(runMrs({"invert", path("syn.inp"), path("site.mrm")}).code, 0);
+    const std::string command = "cd '" + dir_ + "' && env -u XDG_RUNTIME_DIR -u DISPLAY -u WAYLAND_DISPLAY " +
+                                "QT_QPA_PLATFORM=xcb '" + MRS_TOOL_PATH + "' plot syn.qov syn.png > out.txt 2> err.txt";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(readWholeFile(path("err.txt")).value_or("?"), "");
+    EXPECT_EQ(readWholeFile(path("out.txt")).value_or("?"), "wrote syn.png\n");
+    EXPECT_TRUE(fs::exists(path("syn.png")));
 }
 
 // Records missing from the middle of a set and files beyond the 40th are named.
