@@ -21,12 +21,12 @@ namespace mrs::cli {
 int runAppraisal(const inversion::RunParameters& parameters, const inversion::RunReport& report,
                  const AppraiseRequest& appraise, std::ostream& out, std::ostream& err,
                  const char* who) {
-    TerminalProgress bars(err, {"Appraisal"}, TerminalProgress::isTerminal(STDERR_FILENO));
+    TerminalProgress bars(err, who, {"Appraisal"});
     bars.setMaximum(0, appraise.runs);
     const inversion::RunAppraisal run = inversion::appraiseRun(
         parameters, report, appraise.options(),
         [&bars](int done, int) { bars.setPosition(0, done); });
-    for (const std::string& e : run.fileErrors) err << who << ": could not write " << e << "\n";
+    if (!run.fileErrors.empty()) err << who << ": " << fileErrorLine(run.fileErrors) << "\n";
     if (run.outcome.errorCode != 0) {
         err << who << ": appraisal: " << run.outcome.detail << "\n";
         return 1;
