@@ -140,7 +140,7 @@ int cmdInvertSeries(const Args& givenArgs, std::ostream& out, std::ostream& err)
             failure = "Could not open file " + input->path + " (" + input->reason + ")";
         } else {
             inversion::RunReport report;
-            const inversion::ErrorCode code = inversion::runInversion(p, {}, &report);
+            const inversion::ErrorCode code = inversion::runInversion(p, {}, &report, {false, true});
             if (code != inversion::ErrorCode::None) {
                 failure = inversion::errorMessage(code);
                 if (!report.detail.empty()) failure += "(" + report.detail + ")";  // the message ends in a blank

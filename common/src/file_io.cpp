@@ -1,6 +1,11 @@
 #include "mrs/file_io.h"
 
+#include "mrs/file_lock.h"
+
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <map>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +13,7 @@
 #include <functional>
 #include <utility>
 #include <vector>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,14 +77,37 @@ bool fileIsReadOnly(const std::string& path) {
 namespace {
 
 std::atomic<unsigned> temporaryCounter{0};
+std::atomic<bool> syncOn{true};
+
+bool syncDescriptor(int fd) {
+    if (!syncOn.load(std::memory_order_relaxed)) return true;
+    int rc;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    // A file system that cannot sync (EINVAL: a pipe or special file) has nothing to lose.
+    return rc == 0 || errno == EINVAL || errno == EROFS;
+}
+
+bool isLink(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
 
 // The first step of replacing a file: the content in a temporary file beside the file the
-// path names (through its links), with that file's mode. False (and *error) when it cannot
-// be written; nothing is then left behind.
-bool writeTemporary(const std::string& path, const std::string& content, std::string& target,
-                    std::string& temp, std::string* error) {
-    // Through a link to the file it names, so that the link stays and its target changes.
-    target = fileNamedByLinks(path);
+// path names (through its links, when they are followed), with that file's mode. False (and
+// *error) when it cannot be written; nothing is then left behind.
+bool writeTemporary(const std::string& path, const std::string& content, WriteOptions options,
+                    std::string& target, std::string& temp, std::string* error) {
+    if (options.followLinks) {
+        // Through a link to the file it names, so that the link stays and its target changes.
+        target = fileNamedByLinks(path);
+    } else if (isLink(path)) {
+        if (error) *error = path + ": is a symbolic link; it is not written through";
+        return false;
+    } else {
+        target = path;
+    }
     struct stat previous {};
     const bool replacing = ::stat(target.c_str(), &previous) == 0 && S_ISREG(previous.st_mode);
     // A file its owner may not write is not replaced (the rename would get round its mode).
@@ -88,7 +117,7 @@ bool writeTemporary(const std::string& path, const std::string& content, std::st
     }
     temp = target + ".tmp" + std::to_string(getpid()) + "-" +
            std::to_string(temporaryCounter.fetch_add(1));
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    std::FILE* f = std::fopen(temp.c_str(), "wbx");
     if (!f) {
         if (error) *error = reason(path);
         return false;
@@ -102,6 +131,7 @@ bool writeTemporary(const std::string& path, const std::string& content, std::st
             [[maybe_unused]] const int ignored = ::fchown(::fileno(f), previous.st_uid, previous.st_gid);
         }
     }
+    if (ok && options.sync) ok = syncDescriptor(::fileno(f));
     int savedErrno = errno;
     ok = (std::fclose(f) == 0) && ok;
     if (!ok) {
@@ -123,16 +153,80 @@ bool renameTemporary(const std::string& path, const std::string& target, const s
     return true;
 }
 
+std::string folderOf(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
 std::function<void(const std::string&)>& fileSetSeam() {
     static std::function<void(const std::string&)> seam;
     return seam;
 }
+std::function<void(const std::string&)>& renameSeam() {
+    static std::function<void(const std::string&)> seam;
+    return seam;
+}
+
+// 64-bit FNV-1a: a checksum that tells two versions of a file apart, not a guard against
+// forgery.
+std::uint64_t checksum(const std::string& text) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+constexpr const char* kManifestHeading = "MRS file set";
+
+struct ManifestEntry {
+    std::size_t size = 0;
+    std::uint64_t sum = 0;
+    bool gone = false;  // removed with the set: "- - NAME"
+};
+
+// name -> entry; nullopt when the text is no manifest.
+std::optional<std::map<std::string, ManifestEntry>> parseManifest(const std::string& text) {
+    std::map<std::string, ManifestEntry> entries;
+    std::size_t start = 0;
+    bool first = true;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (first) {
+            if (line != kManifestHeading) return std::nullopt;
+            first = false;
+            continue;
+        }
+        if (line.compare(0, 4, "- - ") == 0 && line.size() > 4) {
+            entries[line.substr(4)] = {0, 0, true};
+            continue;
+        }
+        unsigned long long size = 0, sum = 0;
+        int consumed = 0;
+        if (std::sscanf(line.c_str(), "%llu %llx %n", &size, &sum, &consumed) != 2 || consumed <= 0 ||
+            static_cast<std::size_t>(consumed) >= line.size()) {
+            return std::nullopt;
+        }
+        entries[line.substr(static_cast<std::size_t>(consumed))] = {static_cast<std::size_t>(size), sum, false};
+    }
+    if (first) return std::nullopt;
+    return entries;
+}
+
+std::string baseName(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
 
 }  // namespace
 
-bool writeFileAtomic(const std::string& path, const std::string& content, std::string* error) {
+bool writeFileAtomic(const std::string& path, const std::string& content, std::string* error,
+                     WriteOptions options) {
     std::string target, temp;
-    return writeTemporary(path, content, target, temp, error) &&
+    return writeTemporary(path, content, options, target, temp, error) &&
            renameTemporary(path, target, temp, error);
 }
 
@@ -147,16 +241,77 @@ void FileSet::add(std::string path, std::string content) {
 }
 
 bool FileSet::commit(std::vector<std::string>* errors) {
-    std::vector<std::pair<std::string, std::string>> written;  // target, temporary
     std::vector<std::string> problems;
+    if (entries_.empty()) {
+        removals_.clear();
+        return true;
+    }
+    // The folders' locks, in one order, for the whole commit: a set committed into the same
+    // folder by another run waits until this one is in place.
+    std::vector<std::string> folders;
+    for (const Entry& e : entries_) {
+        folders.push_back(folderOf(options_.followLinks ? fileNamedByLinks(e.path) : e.path));
+    }
+    if (!manifest_.empty()) folders.push_back(folderOf(manifest_));
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    std::vector<FileLock> locks;
+    for (const std::string& folder : folders) {
+        // A folder that cannot be locked (missing, or a file system without locks) is
+        // written all the same; a missing one fails below with its reason.
+        if (auto lock = FileLock::acquire(folder, FileLock::Wait::Yes)) locks.push_back(std::move(*lock));
+    }
+
+    std::vector<std::pair<std::string, std::string>> written;  // target, temporary
     for (const Entry& e : entries_) {
         std::string target, temp, problem;
-        if (!writeTemporary(e.path, e.content, target, temp, &problem)) {
+        if (!writeTemporary(e.path, e.content, options_, target, temp, &problem)) {
             problems.push_back(problem);
             break;
         }
         written.emplace_back(target, temp);
         if (fileSetSeam()) fileSetSeam()(e.path);
+    }
+    std::string manifestTarget, manifestTemp;
+    if (problems.empty() && !manifest_.empty()) {
+        // The entries of the files this set writes, and those the previous manifest named of
+        // files it leaves alone.
+        std::map<std::string, ManifestEntry> entries;
+        if (std::optional<std::string> old = readWholeFile(manifest_)) {
+            if (auto parsed = parseManifest(*old)) entries = std::move(*parsed);
+        }
+        const std::string manifestFolder = folderOf(manifest_);
+        for (const std::string& r : removals_) {
+            if (folderOf(r) == manifestFolder) entries[baseName(r)] = {0, 0, true};
+        }
+        // Files the previous manifest names that are gone by now (removed by hand) are
+        // named no more.
+        for (auto it = entries.begin(); it != entries.end();) {
+            std::error_code ec;
+            const bool present = std::filesystem::exists(
+                std::filesystem::symlink_status(std::filesystem::path(manifestFolder) / it->first, ec));
+            it = (!present && !it->second.gone) ? entries.erase(it) : std::next(it);
+        }
+        for (const Entry& e : entries_) {
+            if (folderOf(e.path) == manifestFolder) {
+                entries[baseName(e.path)] = {e.content.size(), checksum(e.content), false};
+            }
+        }
+        std::string text = std::string(kManifestHeading) + "\n";
+        for (const auto& [name, entry] : entries) {
+            if (entry.gone) {
+                text += "- - " + name + "\n";
+                continue;
+            }
+            char line[64];
+            std::snprintf(line, sizeof line, "%zu %016llx ", entry.size,
+                          static_cast<unsigned long long>(entry.sum));
+            text += line + name + "\n";
+        }
+        std::string problem;
+        if (!writeTemporary(manifest_, text, options_, manifestTarget, manifestTemp, &problem)) {
+            problems.push_back(problem);
+        }
     }
     if (!problems.empty()) {
         // Nothing is replaced: the previous set stays as it was.
@@ -164,14 +319,41 @@ bool FileSet::commit(std::vector<std::string>* errors) {
         problems.push_back("none of the " + std::to_string(entries_.size()) +
                            " files of the set was replaced");
     } else {
+        // The manifest first: from here until the last rename a reader sees a set that
+        // differs from its manifest.
+        bool switched = true;
+        if (!manifestTemp.empty()) {
+            if (renameSeam()) renameSeam()(manifest_);
+            std::string problem;
+            switched = renameTemporary(manifest_, manifestTarget, manifestTemp, &problem);
+            if (!switched) problems.push_back(problem);
+        }
         for (std::size_t i = 0; i < written.size(); ++i) {
+            if (!switched) {  // the old set stays whole
+                std::remove(written[i].second.c_str());
+                continue;
+            }
+            if (renameSeam()) renameSeam()(entries_[i].path);
             std::string problem;
             if (!renameTemporary(entries_[i].path, written[i].first, written[i].second, &problem)) {
                 problems.push_back(problem);
             }
         }
+        for (const std::string& r : removals_) {
+            if (!switched || !problems.empty()) break;
+            if (std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.path == r; })) {
+                continue;  // written by this set
+            }
+            namespace fs = std::filesystem;
+            std::error_code ec;
+            const fs::file_status st = fs::symlink_status(r, ec);
+            if (ec || !(fs::is_regular_file(st) || fs::is_symlink(st))) continue;
+            if (!fs::remove(r, ec) && ec) problems.push_back("could not delete " + r + ": " + ec.message());
+        }
+        for (const std::string& folder : folders) syncFolder(folder);
     }
     entries_.clear();
+    removals_.clear();
     if (errors) errors->insert(errors->end(), problems.begin(), problems.end());
     return problems.empty();
 }
@@ -179,6 +361,53 @@ bool FileSet::commit(std::vector<std::string>* errors) {
 void FileSet::setSeamForTests(std::function<void(const std::string& path)> seam) {
     fileSetSeam() = std::move(seam);
 }
+void FileSet::setRenameSeamForTests(std::function<void(const std::string& path)> seam) {
+    renameSeam() = std::move(seam);
+}
+
+std::string fileSetMismatch(const std::string& manifestPath,
+                            const std::vector<std::string>& partnerPaths) {
+    std::error_code ec;
+    if (!std::filesystem::exists(manifestPath, ec)) return {};
+    std::optional<std::string> text = readWholeFile(manifestPath, nullptr, 1u << 20);
+    if (!text) return manifestPath;
+    std::optional<std::map<std::string, ManifestEntry>> entries = parseManifest(*text);
+    if (!entries) return manifestPath;
+    for (const std::string& partner : partnerPaths) {
+        const auto it = entries->find(baseName(partner));
+        if (it == entries->end()) continue;
+        const bool present = std::filesystem::exists(std::filesystem::symlink_status(partner, ec));
+        if (it->second.gone) {
+            if (present) return partner;
+            continue;
+        }
+        if (!present) continue;
+        std::optional<std::string> content = readWholeFile(partner, nullptr, it->second.size + 1);
+        if (!content || content->size() != it->second.size || checksum(*content) != it->second.sum) {
+            return partner;
+        }
+    }
+    return {};
+}
+
+bool syncFileSystemOf(const std::string& path) {
+    if (!syncOn.load(std::memory_order_relaxed)) return true;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = syncDescriptor(fd);
+    ::close(fd);
+    return ok;
+}
+
+void setSyncForBenchmarks(bool on) { syncOn.store(on); }
 
 namespace {
 

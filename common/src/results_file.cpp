@@ -1,5 +1,7 @@
 #include "mrs/results_file.h"
 
+#include "mrs/file_io.h"
+#include "mrs/record_file.h"
 #include "mrs/text_reader.h"
 
 namespace mrs {
@@ -115,6 +117,32 @@ std::optional<StackedSignals> readStackedSignals(const std::string& text, long r
         }
     }
     return s;
+}
+
+std::string setManifestPath(const std::string& basePath) { return basePath + ".qset"; }
+
+std::string resultSetProblem(const std::string& resultsPath) {
+    const std::size_t keep = resultsPath.size() >= 4 ? resultsPath.size() - 4 : 0;
+    const std::string base = resultsPath.substr(0, keep);
+    const std::string manifest = setManifestPath(base);
+    // The results file first: it is the last file of the set to be switched.
+    const std::string odd = fileSetMismatch(
+        manifest, {resultsPath, base + ".qvi", base + ".qid", base + "_TF.txt", base + ".qbl"});
+    if (odd.empty()) return {};
+    if (odd == manifest) return manifest + ": the manifest of the result files cannot be read";
+    return odd + " is not of the run that wrote " + resultsPath +
+           " (a run was stopped while it replaced its files); run the inversion again";
+}
+
+std::string dataSetProblem(const std::string& basePath) {
+    const std::string manifest = setManifestPath(basePath);
+    std::vector<std::string> files = {basePath + ".inp"};
+    for (int k = 0; k <= kMaxRecordNumber; ++k) files.push_back(basePath + ".0" + std::to_string(k));
+    const std::string odd = fileSetMismatch(manifest, files);
+    if (odd.empty()) return {};
+    if (odd == manifest) return manifest + ": the manifest of the data set cannot be read";
+    return odd + " is not of the data set " + basePath +
+           ".inp was switched to (its writing was stopped before its end); make the data set again";
 }
 
 }  // namespace mrs

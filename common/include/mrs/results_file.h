@@ -80,4 +80,17 @@ std::optional<StackedSignals> readStackedSignals(const std::string& text, long r
                                                  std::string* error = nullptr,
                                                  long maxRows = 1L << 30);
 
+// The manifest of the files named from the base path B (B.qset): the data set written by
+// the forward modelling or the converter, and the processing and result files of an
+// inversion (FileSet keeps one manifest for them all).
+std::string setManifestPath(const std::string& basePath);
+
+// Why the result files of the results file B.qov (the path as given) do not belong to one
+// run: a run was stopped while it replaced them, so B.qov, B.qid, B.qvi, B.qbl and B_TF.txt
+// differ from the manifest the run switched to. Empty when they belong together (or when
+// there is no manifest: files of an older run or of another program).
+std::string resultSetProblem(const std::string& resultsPath);
+// The same for a data set (B.inp and its DotZero records B.01 .. B.040).
+std::string dataSetProblem(const std::string& basePath);
+
 }  // namespace mrs

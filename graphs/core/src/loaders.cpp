@@ -204,6 +204,8 @@ LoadOutcome loadResults(GraphModel& m, const std::string& path) {
     std::string qidError;
     const std::optional<std::string> qid = readWholeFile(withLastFour(path, ".qid"), &qidError);
     if (!qid) return {Outcome::SignalTableMissing, "the stacked signals of the results cannot be read: " + qidError, {}};
+    // The result files of two runs (one stopped while it replaced them) are not shown as one.
+    if (std::string mixed = resultSetProblem(path); !mixed.empty()) return refused(mixed);
     if (m.layout.windowCount <= 0) return couldNotOpen();
 
     std::string error;

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 
 #include "mrs/file_io.h"
+#include "mrs/file_lock.h"
 #include "mrs/model_file.h"
 #include "mrs/paths.h"
 #include "mrs/text_format.h"
@@ -303,42 +304,77 @@ bool carry(const fs::path& from, const fs::path& to) {
     return !ec;
 }
 
-// Carries what is not the export's own from the previous tree into the new one; true when
-// nothing had to be left behind.
-bool carryOver(const fs::path& previous, const fs::path& root) {
+// Carries what is not the export's own out of one entry of the previous tree into the new
+// one and removes the rest; true when nothing had to be left behind.
+bool carryOverEntry(const fs::path& entry, const fs::path& root) {
     std::error_code ec;
-    bool complete = true;
-    for (const fs::path& entry : entriesOf(previous)) {
-        const std::string name = entry.filename().string();
-        if (name == kBuildingMarker) continue;
-        if (isRealFolder(entry) && isTimeFolderName(name)) {
-            for (const fs::path& inner : entriesOf(entry)) {
-                if (!isRealFolder(inner)) continue;  // the export's files go
-                fs::create_directory(root / name, ec);
-                complete = carry(inner, root / name / inner.filename()) && complete;
-            }
-        } else if (isRealFolder(entry) && name == "All_zud") {
-            for (const fs::path& inner : entriesOf(entry)) {
-                if (!isRealFolder(inner) && inner.extension() == ".qov") continue;
-                fs::create_directory(root / name, ec);
-                complete = carry(inner, root / name / inner.filename()) && complete;
-            }
-        } else {
-            complete = carry(entry, root / name) && complete;
-        }
+    const std::string name = entry.filename().string();
+    if (name == kBuildingMarker) {
+        fs::remove(entry, ec);
+        return true;
     }
+    bool complete = true;
+    if (isRealFolder(entry) && isTimeFolderName(name)) {
+        for (const fs::path& inner : entriesOf(entry)) {
+            if (!isRealFolder(inner)) continue;  // the export's files go
+            fs::create_directory(root / name, ec);
+            complete = carry(inner, root / name / inner.filename()) && complete;
+        }
+    } else if (isRealFolder(entry) && name == "All_zud") {
+        for (const fs::path& inner : entriesOf(entry)) {
+            if (!isRealFolder(inner) && inner.extension() == ".qov") continue;
+            fs::create_directory(root / name, ec);
+            complete = carry(inner, root / name / inner.filename()) && complete;
+        }
+    } else {
+        return carry(entry, root / name);
+    }
+    if (complete) fs::remove_all(entry, ec);
     return complete;
 }
 
+// Gives up the previous tree: what is not the export's own goes into the new tree, the rest
+// is removed. Its entries (one Time_N folder each, some 22 files) are worked through by a
+// pool of threads: removing a tree of 4096 print times one file after the other takes far
+// longer than writing it.
 void retire(const std::string& previous, const std::string& root,
             std::vector<std::string>& warnings) {
+    const std::vector<fs::path> entries = entriesOf(previous);
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> complete{true};
+    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
+    {
+        std::vector<std::jthread> pool;
+        for (std::size_t w = 0; w < std::min(workers, entries.size()); ++w) {
+            pool.emplace_back([&] {
+                for (std::size_t i = next++; i < entries.size(); i = next++) {
+                    if (!carryOverEntry(entries[i], root)) complete = false;
+                }
+            });
+        }
+    }
     std::error_code ec;
-    if (carryOver(previous, root)) {
+    if (complete) {
         fs::remove_all(previous, ec);
     } else {
         warnings.push_back("The previous export tree is kept in " + previous +
                            ": some of its entries have names the new tree already uses");
     }
+}
+
+// The files every print time of a complete tree holds; the first one missing ("" when none).
+std::string firstMissingFile(const std::string& tree, int T, bool records) {
+    for (int t = 1; t <= T; ++t) {
+        const std::string base = tree + "/Time_" + std::to_string(t) + "/MRS_Mod_Time_" + std::to_string(t);
+        std::vector<std::string> files = {base + ".mod", base + ".inp"};
+        for (int k = 1; records && k <= kExportPulseMoments; ++k) {
+            files.push_back(recordFileName(base, RawFormat::DotZero, k));
+        }
+        for (const std::string& f : files) {
+            if (!fileExists(f)) return f;
+        }
+    }
+    return {};
 }
 
 // Swaps two folders in one step (false where the file system cannot).
@@ -401,6 +437,7 @@ void uninstallTree(const std::string& staging, const std::string& root,
 }  // namespace
 
 std::string exportStagingPath(const std::string& root) { return besideRoot(root, ".export-next"); }
+std::string exportLockPath(const std::string& root) { return besideRoot(root, ".export-lock"); }
 
 void recoverInterruptedExport(const std::string& indexPath, std::vector<std::string>& warnings) {
     std::error_code ec;
@@ -452,6 +489,19 @@ ExportResult exportToMrs(const HydrusRun& run, const KernelMatrix& matrix,
         return result;
     }
     const std::string root = exportRoot(request.indexPath);
+    // One export of an index at a time: a second one would share (and clear) the folder the
+    // first one builds in. The lock ends with the run, however it ends.
+    bool busy = false;
+    std::string lockProblem;
+    fs::create_directories(fs::path(exportLockPath(root)).parent_path(), ec);
+    std::optional<FileLock> exportLock =
+        FileLock::acquireRemoved(exportLockPath(root), FileLock::Wait::No, &busy, &lockProblem);
+    if (!exportLock) {
+        result.outcome = busy ? Outcome::error("Another export to " + request.indexPath +
+                                               " is running; nothing was written")
+                              : Outcome::notOpened(exportLockPath(root), lockProblem);
+        return result;
+    }
     recoverInterruptedExport(request.indexPath, result.warnings);
     // The tree is written into real folders only: a folder that is a link to somewhere else
     // would take the files (and the clean-up) out of the tree.
@@ -514,9 +564,11 @@ ExportResult exportToMrs(const HydrusRun& run, const KernelMatrix& matrix,
     auto writeTime = [&](int t) {
         int written = 0;
         std::vector<std::string> skipped;
+        // Each file on its own is not synced: the whole tree is, once, before the swap.
+        const WriteOptions unsynced{false, false};
         auto write = [&](const std::string& path, const std::string& text) {
             std::string problem;
-            if (writeFileAtomic(path, text, &problem)) {
+            if (writeFileAtomic(path, text, &problem, unsynced)) {
                 ++written;
             } else {
                 skipped.push_back(problem.empty() ? path : problem);
@@ -525,6 +577,7 @@ ExportResult exportToMrs(const HydrusRun& run, const KernelMatrix& matrix,
         const std::string folder = staging + "/Time_" + std::to_string(t);
         std::error_code folderError;
         fs::create_directory(folder, folderError);
+        if (folderError) skipped.push_back(folder + ": " + folderError.message());
         const LayeredModel& m = models[at(t - 1)];
         const std::string base = folder + "/MRS_Mod_Time_" + std::to_string(t);
         write(base + ".mod", formatExportModel(kernel, m, request.version));
@@ -536,11 +589,8 @@ ExportResult exportToMrs(const HydrusRun& run, const KernelMatrix& matrix,
                 const SyntheticRecord record =
                     makeExportRecord(kernel, sounding, k, request.noiseNv, noise);
                 std::string problem;
-                if (writeSyntheticRecord(base, k + 1, record, &problem, SampleLineStyle::Converter)) {
-                    ++written;
-                } else {
-                    skipped.push_back(problem);
-                }
+                write(recordFileName(base, RawFormat::DotZero, k + 1),
+                      formatSyntheticRecord(record, SampleLineStyle::Converter));
             }
         }
         std::lock_guard<std::mutex> guard(lock);
@@ -560,15 +610,43 @@ ExportResult exportToMrs(const HydrusRun& run, const KernelMatrix& matrix,
             });
         }
     }
+    // Only a complete tree replaces the previous one: a file that could not be written (a
+    // full disk) or that is gone (a folder removed while the export ran) leaves the previous
+    // export and its index as they were.
+    std::string problem;
+    if (result.skipped.empty()) problem = firstMissingFile(staging, T, records);
+    if (!result.skipped.empty() || !problem.empty()) {
+        const std::size_t failed = result.skipped.size();
+        fs::remove_all(staging, ec);
+        result.outcome = Outcome::error(
+            failed > 0 ? formatC("%zu files of the new export could not be written; the previous "
+                                 "export is left as it was",
+                                 failed)
+                       : "The new export lost files while it was written; the previous export is "
+                         "left as it was",
+            failed > 0 ? result.skipped.front() : problem);
+        result.filesWritten = 0;
+        return result;
+    }
+    // The new tree reaches the disk before it is swapped in (one sync of its file system for
+    // all its files), and the swap before the index names it.
+    if (!syncFileSystemOf(staging)) {
+        fs::remove_all(staging, ec);
+        result.outcome = Outcome::error("The new export could not be synced to the disk; the "
+                                        "previous export is left as it was",
+                                        staging + ": " + std::strerror(errno));
+        return result;
+    }
     // The swap, then the index of the new tree; the marker goes last, and the previous tree
     // gives up what is not the export's own.
-    std::string previous, problem;
+    std::string previous;
     if (!installTree(staging, root, previous, problem)) {
         fs::remove_all(staging, ec);
         result.outcome = Outcome::notOpened(root);
         result.outcome.detail = problem;
         return result;
     }
+    syncFolder(fs::path(root).parent_path().empty() ? "." : fs::path(root).parent_path().string());
     if (!writeFileAtomic(request.indexPath, index, &problem)) {
         uninstallTree(staging, root, previous);
         result.outcome = Outcome::notOpened(request.indexPath);

@@ -146,11 +146,25 @@ std::string refuseModelFileName(const std::string& name) {
     return {};
 }
 
+std::string refuseLinkedFolder(const std::string& folder) {
+    std::error_code ec;
+    if (!fs::is_symlink(folder, ec)) return {};
+    return "The folder " + folder +
+           " of the export tree is a symbolic link; nothing is written through it";
+}
+
 Outcome loadResults(const std::string& indexPath, const HydrusRun& run, ModelVersion version,
                     ResultSeries& series) {
     const std::string root = exportRoot(indexPath);
     if (!fs::is_directory(root)) return Outcome::notOpened(root);
     std::error_code ec;
+    // The tree's own folders take the copies and tables: a link in their place would carry
+    // them out of the tree.
+    for (const char* own : {"/Brevant_to_Surfer", "/All_zud"}) {
+        if (std::string refused = refuseLinkedFolder(root + own); !refused.empty()) {
+            return Outcome::error(refused);
+        }
+    }
     fs::create_directory(root + "/Brevant_to_Surfer", ec);
     fs::create_directory(root + "/All_zud", ec);
     std::optional<std::string> indexText = readWholeFile(indexPath);
@@ -182,12 +196,18 @@ Outcome loadResults(const std::string& indexPath, const HydrusRun& run, ModelVer
         }
         const std::string folder = root + "/Time_" + std::to_string(t);
         if (!fs::is_directory(folder)) return Outcome::notOpened(folder);
+        if (std::string refused = refuseLinkedFolder(folder); !refused.empty()) {
+            return Outcome::error(refused);
+        }
         const std::string resultsName = name.substr(0, name.size() - 4) + ".qov";
         const std::string path = folder + "/" + resultsName;
         std::optional<std::string> text = readWholeFile(path);
         if (!text) return Outcome::notOpened(path);
-        if (!writeFileAtomic(root + "/All_zud/" + resultsName, *text)) {
-            return Outcome::notOpened(root + "/All_zud/" + resultsName);
+        if (std::string mixed = resultSetProblem(path); !mixed.empty()) return Outcome::error(mixed);
+        // The copy goes into the tree's own folder: a link there is not written through.
+        std::string copyProblem;
+        if (!writeFileAtomic(root + "/All_zud/" + resultsName, *text, &copyProblem, {false, true})) {
+            return Outcome::notOpened(root + "/All_zud/" + resultsName, copyProblem);
         }
 
         if (std::string problem = resultsLayoutProblem(*text, path, version); !problem.empty()) {
@@ -426,6 +446,9 @@ std::string formatVolumeToGrapher(const ResultSeries& series, const Comparison& 
 Outcome writeComparisonExports(const std::string& indexPath, const HydrusRun& run,
                                const ResultSeries& series, const Comparison& comparison) {
     const std::string folder = exportRoot(indexPath) + "/Brevant_to_Surfer";
+    if (std::string refused = refuseLinkedFolder(folder); !refused.empty()) {
+        return Outcome::error(refused);
+    }
     std::error_code ec;
     fs::create_directories(folder, ec);
     const std::pair<const char*, std::string> files[] = {
@@ -433,7 +456,10 @@ Outcome writeComparisonExports(const std::string& indexPath, const HydrusRun& ru
         {"/Difference_to_Surfer.dat", formatDifferenceToSurfer(run, comparison)},
         {"/Volume_to_Grapher.dat", formatVolumeToGrapher(series, comparison)}};
     for (const auto& [name, text] : files) {
-        if (!writeFileAtomic(folder + name, text)) return Outcome::notOpened(folder + name);
+        std::string problem;
+        if (!writeFileAtomic(folder + name, text, &problem, {false, true})) {
+            return Outcome::notOpened(folder + name, problem);
+        }
     }
     return Outcome::success();
 }

@@ -139,6 +139,7 @@ void addResultFiles(const Sounding& s, const InversionResult& r, const ResultCon
 std::vector<std::string> writeResultFiles(const Sounding& s, const InversionResult& r,
                                           const ResultContext& c) {
     FileSet set;
+    set.setManifest(setManifestPath(c.basePath));
     addResultFiles(s, r, c, set);
     std::vector<std::string> problems;
     set.commit(&problems);

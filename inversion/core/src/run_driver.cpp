@@ -8,6 +8,7 @@
 #include "mrs/kernel_matrix.h"
 #include "mrs/paths.h"
 #include "mrs/record_file.h"
+#include "mrs/results_file.h"
 #include "mrs/text_format.h"
 #include "mrs/text_reader.h"
 
@@ -64,7 +65,8 @@ std::optional<InputProblem> checkRunInputs(const RunParameters& p) {
     return checkDataPath(p.dataPath);
 }
 
-ErrorCode runInversion(RunParameters& p, const ProgressFn& progress, RunReport* report) {
+ErrorCode runInversion(RunParameters& p, const ProgressFn& progress, RunReport* report,
+                       WriteOptions writes) {
     RunReport local;
     RunReport& rep = report ? *report : local;
     rep = RunReport{};
@@ -81,6 +83,11 @@ ErrorCode runInversion(RunParameters& p, const ProgressFn& progress, RunReport* 
     }
     // The temporaries a killed run of this data set left behind.
     removeStaleTemporariesOfBase(B);
+    // A data set whose writing was stopped while it was switched mixes two soundings.
+    if (std::string problem = dataSetProblem(B); !problem.empty()) {
+        rep.detail = problem;
+        return ErrorCode::NotEnoughData;
+    }
 
     // Records of the data set (fewer than four: not a sounding).
     const DataSetScan scan = scanDataSet(paths);
@@ -96,7 +103,8 @@ ErrorCode runInversion(RunParameters& p, const ProgressFn& progress, RunReport* 
     const int W = windowSamples(p.windowMs, scan.header, sampleIntervalMs(scan.f0));
     // Every output of the run (B.f<k>, B.qbl, B.qid, then B.qov, B.qvi, B_TF.txt) is written
     // as one set at the end: a run that is stopped on the way leaves the previous set whole.
-    FileSet outputs;
+    FileSet outputs(writes);
+    outputs.setManifest(setManifestPath(B));
     ProcessingOutcome processed = processDataSet(paths, scan, processing, W, progress, &outputs);
     rep.notes.insert(rep.notes.end(), processed.warnings.begin(), processed.warnings.end());
     rep.fileErrors = processed.fileErrors;
@@ -123,9 +131,10 @@ ErrorCode runInversion(RunParameters& p, const ProgressFn& progress, RunReport* 
     rep.detail = inverted.detail;
     rep.notes.insert(rep.notes.end(), rep.result.notes.begin(), rep.result.notes.end());
     // A FID1 too short to fit still leaves its (empty) result files, whatever the matrix.
-    // A failed inversion leaves the files of the processing, as ever.
+    // A failed inversion writes nothing: its processing files beside the results of an
+    // earlier run would make a set of two runs.
     if (inverted.errorCode != 0 && !rep.result.shortFid1) {
-        outputs.commit(&rep.fileErrors);
+        outputs.clear();
         return static_cast<ErrorCode>(inverted.errorCode);
     }
 

@@ -9,6 +9,7 @@
 #include "mrs/inversion/processing_files.h"
 #include "mrs/inversion/signal_filters.h"
 #include "mrs/file_io.h"
+#include "mrs/results_file.h"
 #include "mrs/notch_filter.h"
 #include "mrs/text_format.h"
 #include "mrs/text_reader.h"
@@ -309,6 +310,7 @@ ProcessingOutcome processSounding(const std::string& basePath, RawFormat format,
                                   const ProcessingParameters& parameters, int W,
                                   const ProgressFn& progress) {
     FileSet outputs;
+    outputs.setManifest(setManifestPath(basePath));
     removeStaleTemporariesOfBase(basePath);  // a killed run's leftovers
     ProcessingOutcome out = processRecords(dataSetPathsOfBase(basePath), format, count, f0,
                                            header, parameters, W, progress, outputs);
@@ -327,6 +329,7 @@ ProcessingOutcome processDataSet(const DataSetPaths& paths, const DataSetScan& s
         return refused;
     }
     FileSet own;
+    own.setManifest(setManifestPath(paths.basePath));
     FileSet& outputs = pending ? *pending : own;
     if (!pending) removeStaleTemporariesOfBase(paths.basePath);  // a killed run's leftovers
     ProcessingOutcome out = processRecords(paths, scan.format, scan.count, scan.f0, scan.header,

@@ -178,7 +178,11 @@ std::optional<ModelData> parseModelData(const std::string& text, std::string* er
 std::optional<ModelData> readModelData(const std::string& path, std::string* error) {
     std::optional<std::string> text = readWholeFile(path, error);
     if (!text) return std::nullopt;
-    std::string problem;
+    std::string problem = resultSetProblem(path);
+    if (!problem.empty()) {
+        if (error) *error = problem;
+        return std::nullopt;
+    }
     std::optional<ModelData> d = parseModelData(*text, &problem);
     if (!d && error) *error = path + ": " + problem;
     return d;

@@ -10,6 +10,7 @@
 #include "mrs/file_io.h"
 #include "mrs/notch_filter.h"
 #include "mrs/paths.h"
+#include "mrs/results_file.h"
 #include "mrs/text_format.h"
 
 namespace mrs::modelling {
@@ -305,17 +306,18 @@ MakeResult makeSounding(const KernelMatrix* matrix, const MakeRequest& request) 
 
     const std::string base = basePath(request.modelPath);
     result.basePath = base;
+    // The whole data set is one set of files: written beside the old one, then switched in
+    // one go with the old records it no longer has, so that a run that is stopped (or a file
+    // that cannot be written) leaves the previous data set whole.
+    FileSet set;
+    set.setManifest(setManifestPath(base));
+    std::vector<std::string> order;
     const auto write = [&](const std::string& path, const std::string& text) {
-        std::string problem;
-        if (writeFileAtomic(path, text, &problem)) {
-            result.written.push_back(path);
-        } else {
-            result.fileErrors.push_back(problem);
-        }
+        set.add(path, text);
+        order.push_back(path);
     };
     write(base + ".mod", formatModelFile(file));
 
-    deleteOldRecords(base, &result.fileErrors);
     WaterModel model = file.model;
     validateModel(model, matrix->maxDepthM(), &result.notices);
     result.model = model;
@@ -377,6 +379,13 @@ MakeResult makeSounding(const KernelMatrix* matrix, const MakeRequest& request) 
         write(recordFileName(base, RawFormat::DotZero, number),
               formatSyntheticRecord(synthesis.records[k]));
     }
+
+    // The records the new set does not have, and the processed signals of the old one.
+    for (int j = 0; j <= kMaxRecordNumber; ++j) {
+        if (j < 1 || j > static_cast<int>(synthesis.records.size())) set.removeWithSet(base + ".0" + std::to_string(j));
+        set.removeWithSet(base + ".f" + std::to_string(j));
+    }
+    if (set.commit(&result.fileErrors)) result.written = order;
 
     if (request.data) {
         result.compared = true;

@@ -108,6 +108,9 @@ bool writesRecords(const ExportKernel& kernel);
 // and the "*.qov" files of All_zud. Everything else (sub-folders, notes, the comparison's
 // Brevant_to_Surfer tables, links, which are never followed) is carried into the new tree.
 std::string exportStagingPath(const std::string& root);
+// The lock file of the exports to one index, F/.name.export-lock, there while an export
+// runs: a second export started meanwhile is refused before it touches anything.
+std::string exportLockPath(const std::string& root);
 // Finishes or undoes what an interrupted export to the index F/name.bhm left beside its tree:
 // a half-built new tree is removed, a previous tree that was not yet put back or retired is
 // put back or retired, temporaries of the index are removed. Called at the start of every
@@ -140,7 +143,10 @@ struct ExportResult {
 };
 
 // The whole export: checks, kernel preparation, the new tree, the swap and the index file
-// (written after the swap; when it cannot be written, the previous tree is put back). Refused
+// (written after the swap; when it cannot be written, the previous tree is put back). The
+// swap happens only when every file of the new tree was written (a full disk leaves the
+// previous tree and index as they were, and the outcome names the first file that failed);
+// a second export of the same index while one runs is refused. Refused
 // before anything is written: an index path without ".bhm", a Time_t or All_zud folder (or
 // the tree itself) that is a symbolic link.
 ExportResult exportToMrs(const HydrusRun& run, const KernelMatrix& matrix,

@@ -43,6 +43,11 @@ std::string exportRoot(const std::string& indexPath);
 // acceptable, else the message that refuses it.
 std::string refuseModelFileName(const std::string& name);
 
+// A refusal naming the folder when it is a symbolic link ("" otherwise): inside the export
+// tree the tool writes only into real folders, and files there are never followed through
+// links either.
+std::string refuseLinkedFolder(const std::string& folder);
+
 // Loads the results of every entry of the index file (R/Time_t/<model name>.qov), copies each
 // results file into R/All_zud and reads its layers in the given layout. Codes as in Outcome:
 // 1 with the path of the missing root, folder or file, 2 with the message of a refused index

@@ -14,6 +14,7 @@
 #include "mrs/inversion/inversion.h"
 #include "mrs/inversion/run_parameters.h"
 #include "mrs/inversion/sounding_processing.h"
+#include "mrs/file_io.h"
 
 namespace mrs::inversion {
 
@@ -59,9 +60,12 @@ struct RunReport {
 
 // Applies the limits of "Run" (applyRunLimits, one note per value changed), resolves the
 // automatic values of p (both written back), checks the inputs, and runs the computation in
-// order: scan, processing, inversion, result files. progress gets 0..100.
+// order: scan, processing, inversion, result files. progress gets 0..100. The files of the
+// run are written as one set with its manifest (FileSet, setManifestPath): all of them or,
+// when the run fails or stops, none. writes.followLinks false refuses links in place of the
+// output files (a tree the suite owns); by default they are written through.
 ErrorCode runInversion(RunParameters& p, const ProgressFn& progress = {},
-                       RunReport* report = nullptr);
+                       RunReport* report = nullptr, WriteOptions writes = {});
 
 // "View" window texts; an unreadable file gives no lines.
 std::vector<std::string> matrixViewLines(const std::string& matrixPath);

@@ -118,10 +118,14 @@ struct MakeResult {
 };
 
 // The "Make" sequence after its dialogs. matrix is null (or has the frequency 1) when no
-// matrix is loaded. Files: B.mod, then (after deleting B.00 .. B.040 and B.f0 .. B.f40)
-// B.eq, B.inp and B.01 .. B.0n. A model with more layers than the model file or the layer
-// kernel holds, or records longer than a record file may be, are refused before anything
-// is written.
+// matrix is loaded. Files: B.mod, B.eq, B.inp and B.01 .. B.0n, written as one set (FileSet)
+// that also removes B.00, B.0(n+1) .. B.040 and B.f0 .. B.f40: a file that cannot be
+// written (a read-only B.mod, a full disk) or a run that is stopped leaves the previous data
+// set whole, replaced files keep their modes and links, and two runs on one B take turns.
+// The set's manifest (setManifestPath) lets the inversion refuse a data set whose
+// switch was cut short. A model with more layers than the model file or the layer kernel
+// holds, or records longer than a record file may be, are refused before anything is
+// written.
 MakeResult makeSounding(const KernelMatrix* matrix, const MakeRequest& request);
 
 // The amplitudes of a model without writing anything (the "+" and "-" buttons).
