@@ -1,6 +1,7 @@
 // mrs kernel JOB.qmc MATRIX.mrm [--threads N] [--accurate]: the Run button of mrskernel without
 // windows; --accurate computes the accurate kernel (every depth and pulse moment directly).
 // mrs kernel --example JOB.qmc: writes an example job to start from.
+#include <filesystem>
 #include <ostream>
 #include <thread>
 #include <unistd.h>
@@ -88,6 +89,17 @@ int cmdKernel(const Args& args, std::ostream& out, std::ostream& err) {
     if (!report.validated) {
         err << "mrs kernel: " << jobPath << ": " << report.message << "\n";
         return 2;
+    }
+    // The job copy beside the matrix is the job file itself: the run rewrites it as the form
+    // holds the job, which may differ from what was read (values the form corrects).
+    std::error_code same;
+    if (!report.parameterFile.empty() && !report.jobCopyChanges.empty() &&
+        std::filesystem::equivalent(jobPath, report.parameterFile, same)) {
+        err << "mrs kernel: " << jobPath << " is also the job copy beside the matrix; "
+            << (report.outcome == kernel::RunOutcome::Failed ? "the run would have changed it"
+                                                             : "the run changed it")
+            << " (keep the job under another name to keep it as it is):\n";
+        for (const std::string& change : report.jobCopyChanges) err << "mrs kernel:   " << change << "\n";
     }
     if (report.outcome == kernel::RunOutcome::Failed) {
         err << "mrs kernel: " << report.message;

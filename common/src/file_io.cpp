@@ -109,7 +109,13 @@ bool writeTemporary(const std::string& path, const std::string& content, WriteOp
         target = path;
     }
     struct stat previous {};
-    const bool replacing = ::stat(target.c_str(), &previous) == 0 && S_ISREG(previous.st_mode);
+    const bool present = ::stat(target.c_str(), &previous) == 0;
+    // A folder of that name would refuse the rename only once the rest of a set is in place.
+    if (present && S_ISDIR(previous.st_mode)) {
+        if (error) *error = path + ": is a folder";
+        return false;
+    }
+    const bool replacing = present && S_ISREG(previous.st_mode);
     // A file its owner may not write is not replaced (the rename would get round its mode).
     if (replacing && (previous.st_mode & S_IWUSR) == 0) {
         if (error) *error = path + ": the file is read-only";
@@ -238,6 +244,12 @@ void FileSet::add(std::string path, std::string content) {
         }
     }
     entries_.push_back({std::move(path), std::move(content)});
+}
+
+std::vector<std::string> FileSet::paths() const {
+    std::vector<std::string> out;
+    for (const Entry& e : entries_) out.push_back(e.path);
+    return out;
 }
 
 bool FileSet::commit(std::vector<std::string>* errors) {

@@ -79,14 +79,16 @@ TEST_F(RunSequence, FailedRunsReportTheRunMessage) {
     RunReport report = runKernelJob(form, job, dir_ + "/f.mrm", {failing, nullptr, 1, dir_});
     EXPECT_EQ(report.outcome, RunOutcome::Failed);
     EXPECT_EQ(report.message, "FATAL ERROR. RERODA: Bad input geometry");
-    // The signal file fails (its name is taken by a folder) while the matrix is written.
+    // The signal file fails (its name is taken by a folder): the files of the run are one
+    // set, so neither the matrix nor the job copy is written.
     fs::create_directories(dir_ + "/s.dat/inner");
     form = ShowJob(job);
     report = runKernelJob(form, job, dir_ + "/s.mrm", options());
     EXPECT_EQ(report.outcome, RunOutcome::Failed);
     EXPECT_EQ(report.message, "Could not write signal file on the disk");
     EXPECT_NE(report.detail.find("s.dat"), std::string::npos);
-    EXPECT_TRUE(fs::exists(dir_ + "/s.mrm"));
+    EXPECT_FALSE(fs::exists(dir_ + "/s.mrm"));
+    EXPECT_FALSE(fs::exists(dir_ + "/s.qmc"));
     // Parameter files that cannot be written stop the run before it computes.
     form = ShowJob(job);
     report = runKernelJob(form, job, dir_ + "/no/such/f.mrm", options());

@@ -58,6 +58,8 @@ public:
     void removeWithSet(std::string path) { removals_.push_back(std::move(path)); }
     void setManifest(std::string path) { manifest_ = std::move(path); }
     bool empty() const { return entries_.empty(); }
+    // The paths added, in order.
+    std::vector<std::string> paths() const;
     std::size_t size() const { return entries_.size(); }
     // Writes the set; false when any file could not be written (*errors, when given, gets
     // the reasons). The set is empty afterwards.

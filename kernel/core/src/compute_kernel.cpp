@@ -10,6 +10,7 @@
 #include "mrs/kernel/field_tables.h"
 #include "mrs/kernel/kernel_grids.h"
 #include "mrs/kernel/kernel_integration.h"
+#include "mrs/paths.h"
 #include "mrs/text_reader.h"
 
 namespace mrs::kernel {
@@ -266,7 +267,23 @@ ComputeResult computeKernelMatrix(const KernelInputs& in, const ComputeOptions& 
 }
 
 void writeKernelFiles(const std::string& matrixName, const KernelInputs& inputs, const KernelMatrix& matrix,
-                      const std::array<std::complex<double>, kGridNodes>& single, ComputeResult& result) {
+                      const std::array<std::complex<double>, kGridNodes>& single, ComputeResult& result,
+                      FileSet* pending) {
+    if (pending) {
+        const std::optional<std::string> matrixPath = replaceLastThree(matrixName, "mrm");
+        const std::optional<std::string> signalPath = replaceLastThree(matrixName, "dat");
+        if (!matrixPath || !signalPath) {
+            result.ok = false;
+            result.message = "Could not write matrix file on the disk";
+            result.detail = "the name '" + matrixName + "' is too short to derive a file name from";
+            return;
+        }
+        if (depthGrid(inputs.signedMaxDepthM).count == 1) {
+            pending->add(*signalPath, formatSignalFile(matrix.pulseMomentsAms, single));
+        }
+        pending->add(*matrixPath, formatKernelMatrix(matrix));
+        return;
+    }
     if (depthGrid(inputs.signedMaxDepthM).count == 1) {
         std::string message, detail;
         if (!WriteSignalFile(matrixName, matrix.pulseMomentsAms, single, &message, &detail)) {
@@ -284,11 +301,11 @@ void writeKernelFiles(const std::string& matrixName, const KernelInputs& inputs,
 }
 
 ComputeResult ComputeKernel(const std::string& matrixName, const KernelInputs& inputs,
-                            const ComputeOptions& options) {
+                            const ComputeOptions& options, FileSet* pending) {
     KernelMatrix matrix;
     std::array<std::complex<double>, kGridNodes> single{};
     ComputeResult result = computeKernelMatrix(inputs, options, matrix, &single);
-    if (result.ok) writeKernelFiles(matrixName, inputs, matrix, single, result);
+    if (result.ok) writeKernelFiles(matrixName, inputs, matrix, single, result, pending);
     return result;
 }
 

@@ -13,12 +13,12 @@ namespace {
 JobFileStep fromResult(const ParameterFileResult& r) { return JobFileStep{r.message}; }
 
 // The job file, then the default file pointing at it.
-JobFileStep writeJobAndDefault(KernelJob& job, const std::string& path) {
-    ParameterFileResult written = WriteParameters(job, path, ParameterMode::JobFile);
+JobFileStep writeJobAndDefault(KernelJob& job, const std::string& path, FileSet* pending = nullptr) {
+    ParameterFileResult written = WriteParameters(job, path, ParameterMode::JobFile, pending);
     if (!written.ok()) return fromResult(written);
     KernelJob updated = job;
     updated.parameterFilePath = path;
-    ParameterFileResult recorded = WriteParameters(updated, "", ParameterMode::Default);
+    ParameterFileResult recorded = WriteParameters(updated, "", ParameterMode::Default, pending);
     if (!recorded.ok()) return fromResult(recorded);
     job = std::move(updated);
     return {};
@@ -56,14 +56,14 @@ JobFileStep loadJobFrom(KernelJob& job, const std::string& path) {
 }
 
 JobFileStep writeRunParameters(KernelJob& job, const std::string& matrixPath,
-                               std::string* parameterPath) {
+                               std::string* parameterPath, FileSet* pending) {
     std::optional<std::string> name = replaceLastThree(matrixPath, "qmc");
     if (!name) {
         return {"No matrix file chosen: the matrix name '" + matrixPath +
                 "' is too short to name its parameter file"};
     }
     if (parameterPath) *parameterPath = *name;
-    return writeJobAndDefault(job, *name);
+    return writeJobAndDefault(job, *name, pending);
 }
 
 KeptRunParameters keepRunParameters(const std::string& matrixPath) {

@@ -158,7 +158,8 @@ std::string parameterFileText(const KernelJob& job, bool withPathLines) {
     return out;
 }
 
-ParameterFileResult WriteParameters(KernelJob& job, const std::string& path, ParameterMode mode) {
+ParameterFileResult WriteParameters(KernelJob& job, const std::string& path, ParameterMode mode,
+                                    FileSet* pending) {
     const bool defaultFile = mode != ParameterMode::JobFile;
     const std::string file = defaultFile ? defaultParameterFilePath() : path;
 
@@ -185,6 +186,10 @@ ParameterFileResult WriteParameters(KernelJob& job, const std::string& path, Par
         }
     }
 
+    if (pending) {
+        pending->add(file, parameterFileText(job, defaultFile));
+        return {};
+    }
     std::string writeError;
     if (!writeFileAtomic(file, parameterFileText(job, defaultFile), &writeError)) {
         return failure(Status::NotOpened, "cannot write " + writeError);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <string>
 
+#include "mrs/file_io.h"
 #include "mrs/kernel_matrix.h"
 #include "mrs/kernel/accurate_kernel.h"
 #include "mrs/kernel/kernel_inputs.h"
@@ -60,12 +61,14 @@ ComputeResult computeKernelMatrix(const KernelInputs& inputs, const ComputeOptio
 
 // Writes the files of a computed matrix: the signal file first in single-depth mode (from
 // singleDepth), then the matrix (names from matrixName by its last three characters). A file
-// that cannot be written sets result.ok to false with its run message and detail.
+// that cannot be written sets result.ok to false with its run message and detail. With
+// pending, the files join that set instead and the caller commits it.
 void writeKernelFiles(const std::string& matrixName, const KernelInputs& inputs, const KernelMatrix& matrix,
-                      const std::array<std::complex<double>, kGridNodes>& singleDepth, ComputeResult& result);
+                      const std::array<std::complex<double>, kGridNodes>& singleDepth, ComputeResult& result,
+                      FileSet* pending = nullptr);
 
 // Computes the matrix and writes the files (writeKernelFiles).
 ComputeResult ComputeKernel(const std::string& matrixName, const KernelInputs& inputs,
-                            const ComputeOptions& options);
+                            const ComputeOptions& options, FileSet* pending = nullptr);
 
 }  // namespace mrs::kernel

@@ -42,8 +42,9 @@ JobFileStep loadJobFrom(KernelJob& job, const std::string& path);
 // replaced by "qmc"), then the default file with path line 1 = that name; the run window
 // then re-reads the default file. A matrix name of fewer than three characters is refused.
 // *parameterPath, when given, receives the parameter file's name.
+// With pending, both files join that set instead (written with the matrix).
 JobFileStep writeRunParameters(KernelJob& job, const std::string& matrixPath,
-                               std::string* parameterPath = nullptr);
+                               std::string* parameterPath = nullptr, FileSet* pending = nullptr);
 
 // The two files a Run rewrites before it computes (the parameter file beside the matrix and
 // the default file), as they were before: a run that is stopped puts them back, so that it

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "mrs/file_io.h"
 #include "mrs/kernel/kernel_job.h"
 
 namespace mrs::kernel {
@@ -64,8 +65,10 @@ ParameterFileResult ParseParameters(KernelJob& job, std::string text, ParameterM
 // The file is written whole through a temporary file: on any failure the file that was
 // there is left untouched. Malformed when a number would not fit a 19-character token or a
 // path string is longer than 511 characters or holds a line break (the file could not be
-// read back); NotOpened when the file cannot be created or written.
-ParameterFileResult WriteParameters(KernelJob& job, const std::string& path, ParameterMode mode);
+// read back); NotOpened when the file cannot be created or written. With pending, the text
+// joins that set of files instead (the checks are the same; nothing is written yet).
+ParameterFileResult WriteParameters(KernelJob& job, const std::string& path, ParameterMode mode,
+                                    FileSet* pending = nullptr);
 
 // The text WriteParameters writes (records only, or path lines and records).
 std::string parameterFileText(const KernelJob& job, bool withPathLines);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "mrs/kernel/compute_kernel.h"
 #include "mrs/kernel/job_form.h"
@@ -25,13 +26,19 @@ struct RunReport {
     std::string message;      // validation message or run message
     std::string detail;       // the reason behind a file failure
     std::string parameterFile;  // the ".qmc" written beside the matrix
+    // The lines of the ".qmc" that was there before which the run's job copy changes (when
+    // it is the job file the run was started from, the caller says so).
+    std::vector<std::string> jobCopyChanges;
     long fieldCalls = 0;
 };
 
 // Runs the sequence for the window's values. job is updated as validation gathers it and
-// its path line 1 becomes the ".qmc" beside the matrix. When the parameter files cannot be
+// its path line 1 becomes the ".qmc" beside the matrix. When the parameter files could not be
 // written (or the matrix name is shorter than three characters) the run fails with that
-// message before computing, rather than computing from a default file that is out of date.
+// message before computing. The ".qmc", the default file and the matrix (and the signal file
+// of a single depth) are written together once the matrix is computed, as one set: a run
+// that fails or is killed leaves all of them as they were; the temporaries killed runs
+// left beside them are removed first.
 RunReport runKernelJob(JobForm& form, KernelJob& job, const std::string& matrixName,
                        const ComputeOptions& options);
 
