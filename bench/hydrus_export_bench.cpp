@@ -2,12 +2,18 @@
 // spacing) to 40-layer models, soundings and 20 record files each at 2000 Hz (h0 = 120
 // sample lines), 22 000 files in all. The point is that the export is bound by writing files.
 //   build/bench/hydrus_export_bench --benchmark_repetitions=3
+// The 4096-time cases (90 000 files) measure what the tree's durability costs (one sync of
+// the file system before the swap; BM_ExportSynced/4096/0 is the same export without it) and
+// an export over a previous tree of the same size against a fresh one:
+//   build/bench/hydrus_export_bench --benchmark_filter='Synced|Over'
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <filesystem>
 #include <unistd.h>
 
+#include "mrs/file_io.h"
 #include "mrs/hydconv/hydrus_export.h"
 
 namespace fs = std::filesystem;
@@ -78,5 +84,58 @@ void BM_ExportToMrs(benchmark::State& state) {
     fs::remove_all(dir);
 }
 BENCHMARK(BM_ExportToMrs)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+ExportRequest benchRequest(const fs::path& dir) {
+    ExportRequest request;
+    request.indexPath = (dir / "series.bhm").string();
+    request.noiseNv = 5;
+    request.seed = 1;
+    request.confirm = [] { return true; };
+    return request;
+}
+
+// A fresh export with the sync before the swap (range 1) and without it (0).
+void BM_ExportSynced(benchmark::State& state) {
+    const HydrusRun run = longRun(static_cast<int>(state.range(0)));
+    const KernelMatrix matrix = smoothMatrix();
+    const fs::path dir = fs::temp_directory_path() / ("mrs_export_synced_" + std::to_string(::getpid()));
+    const ExportRequest request = benchRequest(dir);
+    setSyncForBenchmarks(state.range(1) != 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ::sync();
+        state.ResumeTiming();
+        const ExportResult result = exportToMrs(run, matrix, request);
+        if (!result.outcome.ok()) state.SkipWithError("export failed");
+    }
+    setSyncForBenchmarks(true);
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_ExportSynced)->Args({4096, 1})->Args({4096, 0})->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// An export over the tree of a previous one of the same size (range 1) and into an empty
+// folder (0): the previous tree is swapped out and removed in parallel.
+void BM_ExportOverPreviousTree(benchmark::State& state) {
+    const HydrusRun run = longRun(static_cast<int>(state.range(0)));
+    const KernelMatrix matrix = smoothMatrix();
+    const fs::path dir = fs::temp_directory_path() / ("mrs_export_over_" + std::to_string(::getpid()));
+    const ExportRequest request = benchRequest(dir);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        if (state.range(1) != 0 && !exportToMrs(run, matrix, request).outcome.ok()) {
+            state.SkipWithError("first export failed");
+        }
+        ::sync();
+        state.ResumeTiming();
+        const ExportResult result = exportToMrs(run, matrix, request);
+        if (!result.outcome.ok()) state.SkipWithError("export failed");
+    }
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_ExportOverPreviousTree)->Args({4096, 1})->Args({4096, 0})->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

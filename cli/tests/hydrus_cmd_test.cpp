@@ -252,6 +252,49 @@ TEST(HydrusCommand, ToHydrusFromTheResults) {
     EXPECT_NE(fit.find("   0.100000      "), std::string::npos);
 }
 
+// Links to files outside in place of the tree's own files and folders: the result files of
+// a time step, the collected copies of All_zud, the tables of Brevant_to_Surfer. Each is
+// refused; nothing outside changes.
+TEST(HydrusCommand, LinksInTheTreeAreNotWrittenThrough) {
+    const std::string project = copyProject("1infiltr", "tree_links");
+    const std::string root = fs::path(project).parent_path().string();
+    const std::string matrix = exampleMatrix(root);
+    const std::string index = root + "/mrs/series.bhm";
+    const std::string tree = root + "/mrs/series";
+    ASSERT_EQ(runMrs({"hydrus", "to-mrs", project, matrix, index}).code, 0);
+    const std::string precious = root + "/precious.txt";
+    ASSERT_TRUE(writeFileAtomic(precious, "keep\n"));
+    fs::create_symlink(precious, tree + "/Time_1/MRS_Mod_Time_1.qov");
+    ToolRun run = runMrs({"invert-series", index, matrix});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find(tree + "/Time_1/MRS_Mod_Time_1.qov: is a symbolic link; it is not "
+                                  "written through"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(*readWholeFile(precious), "keep\n");
+    EXPECT_TRUE(fs::is_symlink(tree + "/Time_1/MRS_Mod_Time_1.qov"));
+    fs::remove(tree + "/Time_1/MRS_Mod_Time_1.qov");
+    ASSERT_EQ(runMrs({"invert-series", index, matrix}).code, 0);
+
+    for (const char* folder : {"All_zud", "Brevant_to_Surfer"}) {
+        SCOPED_TRACE(folder);
+        const std::string outside = root + "/outside_" + folder;
+        fs::create_directories(outside);
+        std::error_code ec;
+        fs::remove_all(tree + "/" + folder, ec);
+        fs::create_directory_symlink(outside, tree + "/" + folder);
+        run = runMrs({"hydrus", "compare", project, index});
+        EXPECT_NE(run.code, 0);
+        EXPECT_NE(run.err.find("The folder " + tree + "/" + folder +
+                               " of the export tree is a symbolic link; nothing is written through it"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_TRUE(fs::is_empty(outside));
+        fs::remove(tree + "/" + folder);
+    }
+    ASSERT_EQ(runMrs({"hydrus", "compare", project, index}).code, 0);
+}
+
 TEST(HydrusCommand, InvertSeriesReportsFailedSteps) {
     const std::string project = copyProject("1infiltr", "series_failure");
     const std::string root = fs::path(project).parent_path().string();

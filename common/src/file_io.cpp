@@ -267,11 +267,23 @@ bool FileSet::commit(std::vector<std::string>* errors) {
     if (!manifest_.empty()) folders.push_back(folderOf(manifest_));
     std::sort(folders.begin(), folders.end());
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-    std::vector<FileLock> locks;
+    // Locked in the order of their identities, not their names (one folder may have several
+    // names, and two runs may name them differently): runs never wait on each other in a
+    // circle, and a folder is locked once.
+    std::vector<std::pair<std::pair<dev_t, ino_t>, std::string>> lockOrder;
     for (const std::string& folder : folders) {
-        // A folder that cannot be locked (missing, or a file system without locks) is
-        // written all the same; a missing one fails below with its reason.
-        if (auto lock = FileLock::acquire(folder, FileLock::Wait::Yes)) locks.push_back(std::move(*lock));
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) == 0) lockOrder.push_back({{st.st_dev, st.st_ino}, folder});
+    }
+    std::sort(lockOrder.begin(), lockOrder.end());
+    std::vector<FileLock> locks;
+    for (std::size_t i = 0; i < lockOrder.size(); ++i) {
+        if (i > 0 && lockOrder[i].first == lockOrder[i - 1].first) continue;
+        // A folder that cannot be locked (a file system without locks) is written all the
+        // same; a missing one fails below with its reason.
+        if (auto lock = FileLock::acquire(lockOrder[i].second, FileLock::Wait::Yes)) {
+            locks.push_back(std::move(*lock));
+        }
     }
 
     std::vector<std::pair<std::string, std::string>> written;  // target, temporary
@@ -378,7 +390,7 @@ void FileSet::setRenameSeamForTests(std::function<void(const std::string& path)>
 }
 
 std::string fileSetMismatch(const std::string& manifestPath,
-                            const std::vector<std::string>& partnerPaths) {
+                            const std::vector<std::string>& partnerPaths, bool missingCounts) {
     std::error_code ec;
     if (!std::filesystem::exists(manifestPath, ec)) return {};
     std::optional<std::string> text = readWholeFile(manifestPath, nullptr, 1u << 20);
@@ -393,7 +405,10 @@ std::string fileSetMismatch(const std::string& manifestPath,
             if (present) return partner;
             continue;
         }
-        if (!present) continue;
+        if (!present) {
+            if (missingCounts) return partner;
+            continue;
+        }
         std::optional<std::string> content = readWholeFile(partner, nullptr, it->second.size + 1);
         if (!content || content->size() != it->second.size || checksum(*content) != it->second.sum) {
             return partner;

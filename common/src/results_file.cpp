@@ -1,5 +1,7 @@
 #include "mrs/results_file.h"
 
+#include <filesystem>
+
 #include "mrs/file_io.h"
 #include "mrs/record_file.h"
 #include "mrs/text_reader.h"
@@ -136,13 +138,19 @@ std::string resultSetProblem(const std::string& resultsPath) {
 
 std::string dataSetProblem(const std::string& basePath) {
     const std::string manifest = setManifestPath(basePath);
-    std::vector<std::string> files = {basePath + ".inp"};
+    // The records only: they are switched after the sounding file, so a switch cut short
+    // shows in them, and a sounding file edited by hand afterwards is no reason to refuse.
+    std::vector<std::string> files;
     for (int k = 0; k <= kMaxRecordNumber; ++k) files.push_back(basePath + ".0" + std::to_string(k));
-    const std::string odd = fileSetMismatch(manifest, files);
+    // A record the data set has is never missing on purpose: without it the sounding is
+    // another one.
+    const std::string odd = fileSetMismatch(manifest, files, true);
     if (odd.empty()) return {};
     if (odd == manifest) return manifest + ": the manifest of the data set cannot be read";
-    return odd + " is not of the data set " + basePath +
-           ".inp was switched to (its writing was stopped before its end); make the data set again";
+    std::error_code ec;
+    const bool present = std::filesystem::exists(std::filesystem::symlink_status(odd, ec));
+    return odd + (present ? " is not of the data set " : " is missing from the data set ") +
+           basePath + ".inp was switched to (its writing was stopped before its end); make the data set again";
 }
 
 }  // namespace mrs

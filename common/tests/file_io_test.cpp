@@ -159,6 +159,115 @@ TEST_F(FileIo, FileSetReplacesAllOrNone) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
+// A set with a manifest stopped at each of its renames (the process ends there, as a killed
+// run does): before the first rename the previous set is whole and agrees with its manifest;
+// from the manifest's rename until the last file's, the reader sees that some file is not of
+// the manifest's set; once all are in place they agree again.
+TEST_F(FileIo, ManifestTellsASetCutShortAtARename) {
+    const std::string m = (dir_ / "B.qset").string();
+    const std::vector<std::string> files = {(dir_ / "B.qid").string(), (dir_ / "B.qov").string(),
+                                            (dir_ / "B.qvi").string()};
+    auto commit = [&](const std::string& run) {
+        FileSet set;
+        set.setManifest(m);
+        for (const std::string& f : files) set.add(f, run + " " + fs::path(f).filename().string() + "\n");
+        return set.commit();
+    };
+    ASSERT_TRUE(commit("old"));
+    EXPECT_EQ(fileSetMismatch(m, files), "");
+    for (int stopAt = 1; stopAt <= 4; ++stopAt) {  // 1: before the manifest's rename
+        SCOPED_TRACE(stopAt);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int renames = 0;
+            FileSet::setRenameSeamForTests([&](const std::string&) {
+                if (++renames == stopAt) ::_exit(3);
+            });
+            commit("new");
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_EQ(WEXITSTATUS(status), 3);
+        const std::string odd = fileSetMismatch(m, files);
+        if (stopAt == 1) {
+            EXPECT_EQ(odd, "");
+            EXPECT_EQ(*readWholeFile(files[1]), "old B.qov\n");
+        } else {
+            // The first file not yet renamed is the one named.
+            EXPECT_EQ(odd, files[static_cast<std::size_t>(stopAt - 2)]);
+        }
+        removeStaleTemporariesOfBase((dir_ / "B").string());
+    }
+    ASSERT_TRUE(commit("new"));
+    EXPECT_EQ(fileSetMismatch(m, files), "");
+    // A file edited afterwards no longer agrees; one removed is no mismatch; a set without
+    // a manifest (an older run) is taken as it is.
+    std::ofstream(files[2], std::ios::binary) << "edited\n";
+    EXPECT_EQ(fileSetMismatch(m, files), files[2]);
+    fs::remove(files[2]);
+    EXPECT_EQ(fileSetMismatch(m, files), "");
+    EXPECT_EQ(fileSetMismatch((dir_ / "none.qset").string(), files), "");
+    std::ofstream(m, std::ios::binary) << "not a manifest\n";
+    EXPECT_EQ(fileSetMismatch(m, files), m);
+}
+
+// Files removed with a set go once the new files are in place (a link, not what it names);
+// the manifest names them as gone, so a file of that name that turns up later is no part
+// of the set. A partner set (the same manifest, other files) keeps the entries of the first.
+TEST_F(FileIo, RemovalsGoWithTheSetAndPartnerSetsShareTheManifest) {
+    const std::string m = (dir_ / "B.qset").string();
+    const std::string inp = (dir_ / "B.inp").string(), r1 = (dir_ / "B.01").string(),
+                      r2 = (dir_ / "B.02").string(), linked = (dir_ / "B.03").string();
+    const std::string outside = (dir_ / "outside.txt").string();
+    for (const std::string& f : {r1, r2, outside}) ASSERT_TRUE(writeFileAtomic(f, "old\n"));
+    fs::create_symlink(outside, linked);
+    FileSet set;
+    set.setManifest(m);
+    set.add(inp, "sounding\n");
+    set.add(r1, "record 1\n");
+    for (const std::string& gone : {r1, r2, linked}) set.removeWithSet(gone);  // r1 is written
+    ASSERT_TRUE(set.commit());
+    EXPECT_EQ(*readWholeFile(r1), "record 1\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(r2)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(linked)));
+    EXPECT_EQ(*readWholeFile(outside), "old\n");
+    EXPECT_EQ(fileSetMismatch(m, {inp, r1, r2}), "");
+    std::ofstream(r2) << "stray\n";
+    EXPECT_EQ(fileSetMismatch(m, {inp, r1, r2}), r2);
+    fs::remove(r2);
+
+    FileSet results;
+    results.setManifest(m);
+    results.add((dir_ / "B.qov").string(), "results\n");
+    ASSERT_TRUE(results.commit());
+    std::ofstream(r1, std::ios::binary) << "record of another run\n";
+    EXPECT_EQ(fileSetMismatch(m, {inp, r1}), r1);
+}
+
+// Inside a tree the suite owns a link in place of an output is refused, for one file and for
+// a set (which then replaces none of its files); nothing is written through it.
+TEST_F(FileIo, LinksAreRefusedWhereTheyAreNotFollowed) {
+    const std::string outside = (dir_ / "outside.txt").string();
+    ASSERT_TRUE(writeFileAtomic(outside, "keep\n"));
+    const std::string link = (dir_ / "B.qov").string();
+    fs::create_symlink(outside, link);
+    const WriteOptions own{false, true};
+    std::string error;
+    EXPECT_FALSE(writeFileAtomic(link, "results\n", &error, own));
+    EXPECT_EQ(error, link + ": is a symbolic link; it is not written through");
+    FileSet set(own);
+    set.add((dir_ / "B.qid").string(), "signals\n");
+    set.add(link, "results\n");
+    EXPECT_FALSE(set.commit());
+    EXPECT_FALSE(fs::exists(dir_ / "B.qid"));
+    EXPECT_EQ(*readWholeFile(outside), "keep\n");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(writeFileAtomic(link, "through\n"));  // elsewhere links are followed
+    EXPECT_EQ(*readWholeFile(outside), "through\n");
+}
+
 TEST(LooksBinary, TextAndBinary) {
     EXPECT_FALSE(looksBinary("1.0 2.0\r\n3\t4\n\xb0"));
     EXPECT_TRUE(looksBinary(std::string("ab\0cd", 5)));

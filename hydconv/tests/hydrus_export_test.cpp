@@ -1,7 +1,12 @@
 #include "mrs/hydconv/hydrus_export.h"
 
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <thread>
 
 #include <cmath>
 #include <filesystem>
@@ -538,6 +543,155 @@ TEST_F(ExportTree, ShortSeriesOverALongOneLeavesOnlyItsOwnTimeFolders) {
                                                     "Time_2", "Time_3", "Time_4", "Time_5"}));
     EXPECT_EQ(*readWholeFile(root + "/Brevant_to_Surfer/volumes.dat"), "kept");
     EXPECT_EQ(namesIn(folder), (std::set<std::string>{"series", "series.bhm"}));
+}
+
+// A small tmpfs over folder, when this machine lets the tests mount one (as root in a
+// container that allows it); false otherwise.
+bool mountSmallDisk(const std::string& folder, std::size_t bytes, bool remount = false) {
+    const std::string size = "size=" + std::to_string(bytes);
+    return ::mount("tmpfs", folder.c_str(), "tmpfs", remount ? MS_REMOUNT : 0, size.c_str()) == 0;
+}
+std::size_t bytesUsed(const std::string& folder) {
+    std::size_t used = 0;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
+        if (e.is_regular_file()) used += (e.file_size() + 4095) / 4096 * 4096;
+    }
+    return used;
+}
+
+// A disk that fills up while the new tree is written: the previous tree and its index stay
+// byte for byte, nothing is left beside them, and the export says it failed. On a small
+// tmpfs where the machine allows one; otherwise a file size limit in a child process makes
+// the record files fail to be written (the same failure seen from the export).
+TEST_F(ExportTree, FullDiskLeavesThePreviousTreeAndIndexByteForByte) {
+    const std::string folder = scratchFolder("full");
+    ExportRequest r = request(folder);
+    r.confirm = [] { return true; };
+    const bool tmpfs = mountSmallDisk(folder, 64u << 20);
+    struct Unmount {
+        std::string folder;
+        bool mounted;
+        ~Unmount() {
+            if (mounted) ::umount2(folder.c_str(), MNT_DETACH);
+        }
+    } unmount{folder, tmpfs};
+    ASSERT_EQ(exportToMrs(exportRun(3), matrix, r).outcome.code, 0);
+    const std::map<std::string, std::string> before = snapshot(folder + "/series");
+    const std::string index = *readWholeFile(r.indexPath);
+    const HydrusRun longer = exportRun(6);
+    int code = 0;
+    std::string message;
+    if (tmpfs) {
+        // Room for half of the new tree beside the old one.
+        ASSERT_TRUE(mountSmallDisk(folder, bytesUsed(folder) * 2, true));
+        const ExportResult failed = exportToMrs(longer, matrix, r);
+        code = failed.outcome.code;
+        message = failed.outcome.message;
+        EXPECT_NE(failed.outcome.detail.find("No space left on device"), std::string::npos)
+            << failed.outcome.detail;
+    } else {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{4096, 4096};  // models and soundings fit, records do not
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const ExportResult failed = exportToMrs(longer, matrix, r);
+            ::_exit(failed.outcome.code == 2 &&
+                            failed.outcome.message.find("could not be written") != std::string::npos
+                        ? 7
+                        : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 7);
+        code = 2;
+        message = "could not be written; the previous export is left as it was";
+    }
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(message.find("could not be written; the previous export is left as it was"),
+              std::string::npos) << message;
+    EXPECT_EQ(differences(before, snapshot(folder + "/series")), std::vector<std::string>{});
+    EXPECT_EQ(*readWholeFile(r.indexPath), index);
+    EXPECT_EQ(namesIn(folder), (std::set<std::string>{"series", "series.bhm"}));
+    if (tmpfs) {
+        ASSERT_TRUE(mountSmallDisk(folder, 64u << 20, true));
+        EXPECT_EQ(exportToMrs(longer, matrix, r).outcome.code, 0);
+        EXPECT_EQ(snapshot(folder + "/series").size(), 1u + 6u * 23u);
+    }
+}
+
+// A folder of the new tree removed while the export runs: the tree is not complete, so it
+// is not swapped in.
+TEST_F(ExportTree, TreeMissingFilesIsNotSwappedIn) {
+    const std::string folder = scratchFolder("removed");
+    ExportRequest r = request(folder);
+    r.threads = 1;
+    r.confirm = [] { return true; };
+    ASSERT_EQ(exportToMrs(exportRun(3), matrix, r).outcome.code, 0);
+    const std::map<std::string, std::string> before = snapshot(folder + "/series");
+    const std::string index = *readWholeFile(r.indexPath);
+    const std::string staging = exportStagingPath(folder + "/series");
+    r.progress = [&](int done, int) {
+        std::error_code ec;
+        if (done == 2) fs::remove_all(staging + "/Time_1", ec);
+    };
+    const ExportResult result = exportToMrs(exportRun(4), matrix, r);
+    EXPECT_EQ(result.outcome.code, 2);
+    EXPECT_NE(result.outcome.detail.find("Time_1/MRS_Mod_Time_1.mod"), std::string::npos)
+        << result.outcome.detail;
+    EXPECT_EQ(differences(before, snapshot(folder + "/series")), std::vector<std::string>{});
+    EXPECT_EQ(*readWholeFile(r.indexPath), index);
+    EXPECT_EQ(namesIn(folder), (std::set<std::string>{"series", "series.bhm"}));
+}
+
+// Sixteen exports of one index started together: one of them writes the tree, the others
+// are turned away before they touch it, and the tree and index left are whole.
+TEST_F(ExportTree, ExportsSideBySideLeaveOneCompleteTree) {
+    const std::string folder = scratchFolder("sixteen");
+    ExportRequest r = request(folder);
+    r.threads = 2;
+    r.confirm = [] { return true; };
+    ASSERT_EQ(exportToMrs(exportRun(2), matrix, r).outcome.code, 0);
+    const HydrusRun run = exportRun(4);
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < 16; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(go[1]);
+            char start = 0;
+            if (::read(go[0], &start, 1) != 1) ::_exit(1);
+            ExportRequest mine = r;
+            // The one that gets in holds on for a while, so that all sixteen overlap.
+            mine.progress = [](int done, int) {
+                if (done == 1) std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            };
+            const ExportResult result = exportToMrs(run, matrix, mine);
+            if (result.outcome.ok()) ::_exit(0);
+            ::_exit(result.outcome.message.rfind("Another export to ", 0) == 0 ? 4 : 1);
+        }
+        children.push_back(child);
+    }
+    ::close(go[0]);
+    ASSERT_EQ(::write(go[1], "xxxxxxxxxxxxxxxx", 16), 16);  // all at once
+    ::close(go[1]);
+    std::map<int, int> exits;
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ++exits[WEXITSTATUS(status)];
+    }
+    EXPECT_EQ(exits, (std::map<int, int>{{0, 1}, {4, 15}}));
+    EXPECT_EQ(namesIn(folder), (std::set<std::string>{"series", "series.bhm"}));
+    const std::map<std::string, std::string> tree = snapshot(folder + "/series");
+    EXPECT_EQ(tree.size(), 1u + 4u * 23u);
+    EXPECT_EQ(tree.count("Time_4/MRS_Mod_Time_4.020"), 1u);
+    EXPECT_NE(readWholeFile(r.indexPath)->find("Brevant files: 4"), std::string::npos);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "mrs/inversion/result_files.h"
 #include "mrs/file_io.h"
 #include "mrs/paths.h"
+#include "mrs/results_file.h"
 #include "synthetic_inversion.h"
 #include "synthetic_records.h"
 
@@ -229,6 +230,61 @@ TEST_F(Run, GoldenResultFiles) {
     }
     EXPECT_GT(wettestMiddle, 15.0);
     EXPECT_LT(wettestMiddle, 45.0);
+}
+
+// A run stopped at a rename of its set leaves files of two runs; the readers' check names
+// the first file not of the new run (the results file itself while it is still the old
+// one), and the next run makes the set agree again. A run that fails with an error code
+// writes nothing, so the previous processing files stay with their results file.
+TEST_F(Run, ReadersRefuseASetOfTwoRunsAndFailedRunsKeepThePreviousSet) {
+    writeRecords(8);
+    p_.layers = 4;
+    ASSERT_EQ(runInversion(p_), ErrorCode::None);
+    EXPECT_EQ(resultSetProblem(base_ + ".qov"), "");
+    RunParameters other = p_;
+    other.layers = 6;
+    other.timeConstantMs = 8.0f;
+    for (const char* stopBefore : {".qid", ".qov", ".qvi"}) {
+        SCOPED_TRACE(stopBefore);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            FileSet::setRenameSeamForTests([&](const std::string& path) {
+                if (path == base_ + stopBefore) ::_exit(3);
+            });
+            RunParameters q = other;
+            runInversion(q);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_EQ(WEXITSTATUS(status), 3);
+        const std::string problem = resultSetProblem(base_ + ".qov");
+        EXPECT_NE(problem, "");
+        // The order of the switch: B.qid before B.qov before B.qvi.
+        const std::string odd = std::string(stopBefore) == ".qvi" ? ".qvi" : ".qov";
+        EXPECT_EQ(problem.rfind(base_ + odd + " is not of the run", 0), 0u) << problem;
+    }
+    ASSERT_EQ(runInversion(other), ErrorCode::None);
+    EXPECT_EQ(resultSetProblem(base_ + ".qov"), "");
+
+    // Error 6 (the loop of the data does not fit the matrix's): nothing of the run is kept.
+    const std::map<std::string, std::string> before = filesIn(dir_);
+    testing::LoopKernel loop;
+    loop.loopSizeM = 75.0;
+    testing::writeMatrix(matrix_, testing::makeLoopKernel(loop));
+    testing::writeText(base_ + ".inp", "QUARN field sounding\n"
+                                       "Site 7\n"
+                                       "square loop side  - 100.0 m\n"
+                                       "line 4\nline 5\n");
+    RunParameters failing = other;
+    failing.timeConstantMs = 12.0f;  // other processed signals, were they written
+    ASSERT_EQ(runInversion(failing), ErrorCode::AntennaSize);
+    for (const auto& [name, text] : filesIn(dir_)) {
+        if (name == "site.inp" || name == "m100.mrm") continue;
+        EXPECT_EQ(before.count(name) ? before.at(name) : "<new>", text) << name;
+    }
+    EXPECT_EQ(resultSetProblem(base_ + ".qov"), "");
 }
 
 TEST_F(Run, ErrorCodesLeaveNoResultFiles) {

@@ -1,9 +1,13 @@
 #include "mrs/kernel/run_sequence.h"
 
 #include <filesystem>
+#include <map>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "mrs/file_io.h"
 #include "mrs/kernel/parameter_file.h"
 #include "mrs/paths.h"
 #include "static_field_stub.h"
@@ -58,6 +62,49 @@ TEST_F(RunSequence, ComputesWithTheValuesRoundedAsStored) {
     // The form holds the loop as the dialog keeps it (unrounded); the file rounds it.
     ASSERT_EQ(runKernelJob(fb, b, dir_ + "/b.mrm", options()).outcome, RunOutcome::Normal);
     EXPECT_EQ(contentOf(dir_ + "/a.mrm"), contentOf(dir_ + "/b.mrm"));
+}
+
+// A run killed after its job copy is complete (and a run killed while it computes, before
+// anything is complete) leaves the matrix and the job copy of the previous run, together;
+// the next run removes what the killed ones left and writes its own three files.
+TEST_F(RunSequence, KilledRunLeavesMatrixAndJobCopyOfOneRun) {
+    KernelJob job = testing::validJob();
+    job.computing[ComputingParameters::MaxDepth] = -12.0;
+    JobForm form = ShowJob(job);
+    ASSERT_EQ(runKernelJob(form, job, dir_ + "/site.mrm", options()).outcome, RunOutcome::Normal);
+    const std::string names[] = {"/site.mrm", "/site.dat", "/site.qmc", "/MRS_comp_param.qcc"};
+    std::map<std::string, std::string> before;
+    for (const std::string& n : names) before[n] = contentOf(dir_ + n);
+
+    KernelJob other = job;
+    other.computing[ComputingParameters::LarmorFrequency] = 2100;
+    for (int stopAt : {1, 3}) {  // the job copy complete; job copy, default file and signal file
+        SCOPED_TRACE(stopAt);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int complete = 0;
+            FileSet::setSeamForTests([&](const std::string&) {
+                if (++complete == stopAt) ::_exit(3);
+            });
+            KernelJob j = other;
+            JobForm f = ShowJob(j);
+            runKernelJob(f, j, dir_ + "/site.mrm", options());
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_EQ(WEXITSTATUS(status), 3);
+        for (const std::string& n : names) EXPECT_EQ(contentOf(dir_ + n), before[n]) << n;
+    }
+    JobForm f = ShowJob(other);
+    ASSERT_EQ(runKernelJob(f, other, dir_ + "/site.mrm", options()).outcome, RunOutcome::Normal);
+    for (const std::string& n : names) EXPECT_NE(contentOf(dir_ + n), before[n]) << n;
+    EXPECT_NE(contentOf(dir_ + "/site.qmc").find("2100.00"), std::string::npos);
+    EXPECT_NE(contentOf(dir_ + "/site.mrm").find("2100"), std::string::npos);
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_)) {
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
 }
 
 TEST_F(RunSequence, ValidationFailureWritesNothing) {

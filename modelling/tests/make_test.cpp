@@ -3,6 +3,8 @@
 // processing of the inversion program.
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <sys/wait.h>
 
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include "mrs/modelling/synthesis.h"
 #include "mrs/file_io.h"
 #include "mrs/record_file.h"
+#include "mrs/results_file.h"
 #include "mrs/text_reader.h"
 #include "test_kernels.h"
 
@@ -111,6 +114,141 @@ TEST_F(Make, DeletesOnlyTheOldRecordAndSignalFilesOfB) {
     for (const char* n : old) EXPECT_FALSE(fs::exists(path(n))) << n;
     for (const char* n : kept) EXPECT_EQ(read(path(n)), "keep\n") << n;
     EXPECT_TRUE(fs::is_directory(dir_ / "B.f3"));
+}
+
+// Every file of the folder with its content.
+std::map<std::string, std::string> folderFiles(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+        files[e.path().filename().string()] = readWholeFile(e.path().string()).value_or("<folder>");
+    }
+    return files;
+}
+
+// A Make that is stopped (the process ends there, as a killed one does) while it writes its
+// files leaves the previous data set exactly as it was; stopped while it switches them, the
+// inversion's check refuses the mixed data set; the next Make removes the temporaries and
+// writes its set whole.
+TEST_F(Make, StoppedMakeLeavesThePreviousDataSetWholeOrTellsItsMix) {
+    MakeRequest r = goldenRequest();
+    ASSERT_TRUE(makeSounding(&matrix_, r).fileErrors.empty());
+    const std::map<std::string, std::string> before = folderFiles(dir_);
+    ASSERT_EQ(before.count("B.06"), 1u);
+    const std::string base = path("B");
+    EXPECT_EQ(dataSetProblem(base), "");
+
+    MakeRequest bigger = r;  // other records, more of them
+    bigger.settings.pulseCount = 9;
+    bigger.seed = 99;
+    for (int stopAt : {1, 7, 12}) {  // temporaries complete when it stops (12: all of them)
+        SCOPED_TRACE(stopAt);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int complete = 0;
+            FileSet::setSeamForTests([&](const std::string&) {
+                if (++complete == stopAt) ::_exit(3);
+            });
+            makeSounding(&matrix_, bigger);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_EQ(WEXITSTATUS(status), 3);
+        for (const auto& [name, text] : folderFiles(dir_)) {
+            if (name.find(".tmp") != std::string::npos) continue;
+            EXPECT_EQ(before.count(name) ? before.at(name) : "<new>", text) << name;
+        }
+        EXPECT_EQ(folderFiles(dir_).size(), before.size() + static_cast<std::size_t>(stopAt));
+        EXPECT_EQ(dataSetProblem(base), "");
+    }
+    for (int renameAt : {2, 6, 13}) {  // 1 is the manifest's; 13: the last record's
+        SCOPED_TRACE(renameAt);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int renames = 0;
+            FileSet::setRenameSeamForTests([&](const std::string&) {
+                if (++renames == renameAt) ::_exit(3);
+            });
+            makeSounding(&matrix_, bigger);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_EQ(WEXITSTATUS(status), 3);
+        EXPECT_NE(dataSetProblem(base), "");
+    }
+    // The old B.f files of a processing go with the new set, once.
+    ASSERT_TRUE(writeFileAtomic(path("B.f3"), "processed\n"));
+    const MakeResult made = makeSounding(&matrix_, bigger);
+    EXPECT_TRUE(made.fileErrors.empty());
+    EXPECT_EQ(made.written.size(), 12u);
+    EXPECT_EQ(dataSetProblem(base), "");
+    const std::map<std::string, std::string> after = folderFiles(dir_);
+    for (const auto& [name, text] : after) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    EXPECT_EQ(after.count("B.09"), 1u);
+    EXPECT_EQ(after.count("B.f3"), 0u);
+    EXPECT_EQ(scanDataSet(base).count, 9);
+    // Back to fewer records: the extra ones go.
+    ASSERT_TRUE(makeSounding(&matrix_, r).fileErrors.empty());
+    EXPECT_EQ(scanDataSet(base).count, 6);
+    EXPECT_EQ(folderFiles(dir_), before);
+}
+
+// A file that refuses (a read-only model file) stops the whole set before anything is
+// replaced; replaced records keep their modes, and records that are links stay links.
+TEST_F(Make, ReadOnlyModelFileReplacesNothingAndModesAndLinksStay) {
+    MakeRequest r = goldenRequest();
+    ASSERT_TRUE(makeSounding(&matrix_, r).fileErrors.empty());
+    fs::create_directories(dir_ / "store");
+    fs::rename(dir_ / "B.02", dir_ / "store" / "B.02");
+    fs::create_symlink("store/B.02", dir_ / "B.02");
+    fs::permissions(dir_ / "B.03", fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(dir_ / "B.mod", fs::perms::owner_read | fs::perms::group_read);
+    const std::map<std::string, std::string> before = folderFiles(dir_);
+    MakeRequest other = r;
+    other.seed = 5;
+    const MakeResult refused = makeSounding(&matrix_, other);
+    ASSERT_FALSE(refused.fileErrors.empty());
+    EXPECT_EQ(refused.fileErrors.front(), path("B.mod") + ": the file is read-only");
+    EXPECT_TRUE(refused.written.empty());
+    EXPECT_EQ(folderFiles(dir_), before);
+
+    fs::permissions(dir_ / "B.mod", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(makeSounding(&matrix_, other).fileErrors.empty());
+    EXPECT_TRUE(fs::is_symlink(dir_ / "B.02"));
+    EXPECT_NE(read(path("store/B.02")), before.at("B.02"));
+    EXPECT_EQ(fs::status(dir_ / "B.03").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Two runs on one B take turns: whatever order they end in, the data set is one of theirs,
+// whole (its records as many as its sounding file announces, all of its manifest).
+TEST_F(Make, RunsSideBySideLeaveOneWholeDataSet) {
+    MakeRequest six = goldenRequest();
+    MakeRequest nine = six;
+    nine.settings.pulseCount = 9;
+    std::vector<pid_t> children;
+    for (const MakeRequest* request : {&six, &nine}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int round = 0; round < 5; ++round) makeSounding(&matrix_, *request);
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    EXPECT_EQ(dataSetProblem(path("B")), "");
+    const std::string inp = read(path("B.inp"));
+    const int count = scanDataSet(path("B")).count;
+    EXPECT_TRUE(count == 6 || count == 9) << count;
+    std::vector<std::string> lines;
+    TokenReader reader(inp);
+    for (std::string line; reader.readLine(line);) lines.push_back(line);
+    ASSERT_GT(lines.size(), 3u);
+    EXPECT_EQ(static_cast<int>(lines.size()) - 5, count) << inp;
 }
 
 TEST_F(Make, RefusalsWriteNothing) {

@@ -86,10 +86,11 @@ private:
 // from what the manifest says of it, or that exists although the manifest says it is gone:
 // "" when they all agree, when the manifest does not name them, or when there is no manifest
 // (a set written before manifests, or by another program). A named file that is missing is
-// no mismatch (it may have been removed on purpose); a manifest that cannot be read is one
-// (named by its own path).
+// a mismatch only with missingCounts (files that may be removed on purpose are not); a
+// manifest that cannot be read is one (named by its own path).
 std::string fileSetMismatch(const std::string& manifestPath,
-                            const std::vector<std::string>& partnerPaths);
+                            const std::vector<std::string>& partnerPaths,
+                            bool missingCounts = false);
 
 // Syncs the whole file system that holds path (one call for a tree of many files written
 // without their own sync). False when the system refuses.

@@ -90,7 +90,7 @@ std::string setManifestPath(const std::string& basePath);
 // differ from the manifest the run switched to. Empty when they belong together (or when
 // there is no manifest: files of an older run or of another program).
 std::string resultSetProblem(const std::string& resultsPath);
-// The same for a data set (B.inp and its DotZero records B.01 .. B.040).
+// The same for a data set: its DotZero records B.00 .. B.040, switched after B.inp.
 std::string dataSetProblem(const std::string& basePath);
 
 }  // namespace mrs

@@ -306,6 +306,7 @@ MakeResult makeSounding(const KernelMatrix* matrix, const MakeRequest& request) 
 
     const std::string base = basePath(request.modelPath);
     result.basePath = base;
+    removeStaleTemporariesOfBase(base);  // left by a run that was killed
     // The whole data set is one set of files: written beside the old one, then switched in
     // one go with the old records it no longer has, so that a run that is stopped (or a file
     // that cannot be written) leaves the previous data set whole.
