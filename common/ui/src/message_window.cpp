@@ -1,5 +1,6 @@
 #include "mrs/ui/message_window.h"
 #include "mrs/ui/button_row.h"
+#include "mrs/ui/window_place.h"
 
 #include <algorithm>
 
@@ -27,6 +28,7 @@ MessageWindow::MessageWindow(QWidget* parent, const QString& caption, const QStr
     layout->addWidget(EMessage);
     layout->addLayout(centredRow({BOK}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    mrs::ui::makeSmallWindow(this);  // centred, fixed border
 }
 
 QString MessageWindow::text() const { return EMessage->text(); }

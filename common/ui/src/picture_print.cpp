@@ -1,4 +1,5 @@
 #include "mrs/ui/picture_print.h"
+#include "mrs/ui/page_setup.h"
 
 #include <filesystem>
 #include <system_error>
@@ -13,7 +14,7 @@ bool PicturePrint::hasPrinter() { return !QPrinterInfo::availablePrinters().isEm
 
 bool PicturePrint::print(QWidget* parent, const Print& print, const std::string& pdfPath) {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setPageLayout(sessionPageLayout());  // what "printer setup" chose
     if (!hasPrinter()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(pdfPath));

@@ -1,4 +1,5 @@
 #include "mrs/ui/timed_window.h"
+#include "mrs/ui/window_place.h"
 
 #include <QFont>
 #include <QLabel>
@@ -28,6 +29,7 @@ TimedWindow::TimedWindow(QWidget* parent, const QString& caption, const QStringL
         layout->addWidget(label);
     }
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    mrs::ui::makeSmallWindow(this, false);  // centred, fixed border
 }
 
 void TimedWindow::showEvent(QShowEvent* event) {

@@ -1,5 +1,6 @@
 #include "mrs/ui/warning_window.h"
 #include "mrs/ui/button_row.h"
+#include "mrs/ui/window_place.h"
 
 #include <algorithm>
 
@@ -45,6 +46,7 @@ TFWarning::TFWarning(QWidget* parent, const QString& fileName) : QDialog(parent)
     layout->addWidget(EMessage);
     layout->addLayout(centredRow({BOverwrite, BCancel}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    mrs::ui::makeSmallWindow(this);  // centred, fixed border
 }
 
 bool TFWarning::askOverwrite(QWidget* parent, const std::string& fileName) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QDialog>
 #include <QEvent>
+#include <QLayout>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -103,7 +105,42 @@ private:
     int ticks_ = 0;
 };
 
+// Centres its window on the desktop whenever the window is shown, and once more when it is
+// first painted after that: by then the manager has framed and placed it (a manager may
+// place a dialog of its own accord when it maps it).
+class CentreOnShow : public QObject {
+public:
+    explicit CentreOnShow(QWidget* window) : QObject(window), window_(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_) return false;
+        if (event->type() == QEvent::Show) {
+            centreOnScreen(window_);
+            painted_ = false;
+        } else if (event->type() == QEvent::Paint && !painted_) {
+            painted_ = true;
+            QTimer::singleShot(0, this, [this] {
+                if (window_->isVisible()) centreOnScreen(window_);
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    bool painted_ = true;
+};
+
 }  // namespace
+
+void makeSmallWindow(QDialog* dialog, bool closeButton) {
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+    if (closeButton) flags |= Qt::WindowCloseButtonHint;
+    dialog->setWindowFlags(flags);
+    if (QLayout* layout = dialog->layout()) layout->setSizeConstraint(QLayout::SetFixedSize);
+    new CentreOnShow(dialog);
+}
 
 QRect availableArea() {
     if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->availableGeometry();
@@ -128,6 +165,8 @@ void placeByFrame(QWidget* window, const QRect& frame) {
     apply(window, target, m);
     if (!known) new FrameCorrection(window, target);
 }
+
+bool placementPending(const QWidget* window) { return FrameCorrection::of(window) != nullptr; }
 
 QRect placedFrame(const QWidget* window) {
     if (const FrameCorrection* pending = FrameCorrection::of(window)) return pending->target();

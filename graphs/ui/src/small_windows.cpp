@@ -14,6 +14,7 @@
 #include "mrs/paths.h"
 #include "mrs/ui/err_window.h"
 #include "mrs/ui/timed_window.h"
+#include "mrs/ui/window_place.h"
 
 namespace mrs::graphsui {
 
@@ -70,6 +71,7 @@ TFConfImpr::TFConfImpr(QWidget* parent) : QDialog(parent) {
     layout->addWidget(fitting);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    mrs::ui::makeSmallWindow(this);  // centred, fixed border
 
     // The flags as the parameter file holds them now (both set without a file).
     mrs::inversion::RunParameters p;

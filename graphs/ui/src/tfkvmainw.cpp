@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -38,6 +37,7 @@
 #include "mrs/ui/err_window.h"
 #include "mrs/ui/file_dialog.h"
 #include "mrs/ui/open_file_window.h"
+#include "mrs/ui/page_setup.h"
 #include "mrs/ui/picture_file.h"
 #include "mrs/ui/picture_print.h"
 #include "mrs/ui/qpainter_canvas.h"
@@ -1042,12 +1042,7 @@ void TFKVMainW::configureimpression1Click() {
     options.exec();
 }
 
-void TFKVMainW::PrinterSetupClick() {
-    QPrinter printer;
-    QPageSetupDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("PrinterSetupDialog1"));
-    dialog.exec();
-}
+void TFKVMainW::PrinterSetupClick() { mrs::ui::setUpPage(this); }
 
 void TFKVMainW::saveImage(bool all) {
     std::string folder = mrs::homeFolder();

@@ -13,6 +13,7 @@
 #include "mrs/text_reader.h"
 #include "mrs/ui/conversion_error.h"
 #include "mrs/ui/font_fit.h"
+#include "mrs/ui/window_place.h"
 
 namespace mrs::graphsui {
 namespace {
@@ -79,6 +80,7 @@ TFUAxes::TFUAxes(const mrs::graphs::AxesValues& exchange, QWidget* parent)
     layout->addWidget(MNA_Memo);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    mrs::ui::makeSmallWindow(this);  // centred, fixed border
 }
 
 double& TFUAxes::value(int i) {

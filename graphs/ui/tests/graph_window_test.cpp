@@ -66,6 +66,27 @@ void expectLimits(const AxisLimits& v, float xmin, float xmax, float ymin, float
     EXPECT_FLOAT_EQ(v.ymax, ymax);
 }
 
+// "Auto" unchecked acts on the current window at once: "x+" right after it, the focus still
+// in the bar, keeps its wider range (the redraw does not take the data's limits again).
+TEST_F(GraphWindowTest, UncheckingAutoActsBeforeTheFocusLeavesTheBar) {
+    start("auto_at_once");
+    window->GRFClick(2);
+    bar()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == bar(); }));
+    ASSERT_TRUE(model().slot(2).autoFlag);
+    QTest::mouseClick(bar()->CBAuto, Qt::LeftButton, {}, QPoint(8, bar()->CBAuto->height() / 2));
+    ASSERT_FALSE(bar()->CBAuto->isChecked());
+    EXPECT_FALSE(model().slot(2).autoFlag);
+    EXPECT_TRUE(model().slot(1).autoFlag);  // the other windows keep theirs
+    const AxisLimits before = view();  // an empty kind: -1e5 .. 1e5
+    ASSERT_NE(before.xmin, 0.0f);
+    const float r = before.xmax - before.xmin;
+    QTest::mouseClick(bar()->BXplus, Qt::LeftButton);
+    EXPECT_EQ(QApplication::activeWindow(), bar());
+    EXPECT_FLOAT_EQ(view().xmin, before.xmin - 0.1f * r);  // 10 % wider on each side
+    EXPECT_FLOAT_EQ(view().xmax, before.xmax + 0.1f * r);
+}
+
 TEST_F(GraphWindowTest, ControlBarButtonsAndMemoryActOnTheCurrentWindowOnly) {
     start("control_bar");
     // With "Auto" checked the twelve limit buttons are disabled.

@@ -1,6 +1,7 @@
 // Printing and pictures of the graph windows: the print options in the parameter file, the
 // page of "print all GRAPHs" (rendered back from the PDF) with and without its header, the
 // cancelled print, and "save image of all GRAPHs", which draws the pixels of mrs plot.
+#include <cstdio>
 #include <cstdlib>
 
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include "mrs/graphsui/small_windows.h"
 #include "mrs/inversion/run_parameters.h"
 #include "mrs/paths.h"
+#include "mrs/ui/page_setup.h"
 
 namespace mrs::graphsui::test {
 namespace {
@@ -78,6 +80,57 @@ protected:
         return renderPdf(pdf, 50);
     }
 };
+
+// The size of the first page of a PDF file (points), from its media box.
+QSizeF pdfPageSize(const std::string& pdf) {
+    const std::string text = mrs::readWholeFile(pdf).value_or("");
+    const std::size_t at = text.find("/MediaBox");
+    if (at == std::string::npos) return {};
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (std::sscanf(text.c_str() + at, "/MediaBox [%lf %lf %lf %lf", &x0, &y0, &x1, &y1) != 4) return {};
+    return {x1 - x0, y1 - y0};
+}
+
+// "printer setup" sets the page of the prints that follow: portrait chosen, the next print
+// is portrait, and the one after it too; landscape brings landscape back.
+TEST_F(PrintTest, ThePageOfPrinterSetupIsThePageOfTheNextPrints) {
+    start("page_setup");
+    loadSite();
+    auto setUp = [&](bool portrait) {
+        ModalScript s;
+        s.then("TFPageSetup", [portrait](QWidget* w) {
+            auto* d = static_cast<mrs::ui::TFPageSetup*>(w);
+            QRadioButton* choice = portrait ? d->RBPortrait : d->RBLandscape;
+            QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(8, choice->height() / 2));
+            QTest::mouseClick(d->BOK, Qt::LeftButton);
+            return true;
+        });
+        trigger("PrinterSetup");
+        ASSERT_TRUE(s.done());
+    };
+    printAll("landscape.pdf");
+    const QSizeF landscape = pdfPageSize(folder->file("landscape.pdf"));
+    ASSERT_GT(landscape.width(), landscape.height());
+    setUp(true);
+    for (const char* name : {"portrait1.pdf", "portrait2.pdf"}) {
+        printAll(name);
+        const QSizeF page = pdfPageSize(folder->file(name));
+        EXPECT_EQ(page, landscape.transposed()) << name;
+    }
+    // The dialog shows the page as set; landscape again.
+    ModalScript check;
+    check.then("TFPageSetup", [](QWidget* w) {
+        auto* d = static_cast<mrs::ui::TFPageSetup*>(w);
+        EXPECT_TRUE(d->RBPortrait->isChecked());
+        QTest::mouseClick(d->BCancel, Qt::LeftButton);
+        return true;
+    });
+    trigger("PrinterSetup");
+    ASSERT_TRUE(check.done());
+    setUp(false);
+    printAll("landscape2.pdf");
+    EXPECT_EQ(pdfPageSize(folder->file("landscape2.pdf")), landscape);
+}
 
 TEST_F(PrintTest, PrintOptionsAreKeptInTheParameterFile) {
     start("print_options");

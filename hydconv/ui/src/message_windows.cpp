@@ -11,6 +11,7 @@
 #include "mrs/ui/conversion_error.h"
 #include "mrs/ui/font_fit.h"
 #include "mrs/ui/button_row.h"
+#include "mrs/ui/window_place.h"
 
 namespace mrs::hyd::ui {
 namespace {
@@ -49,6 +50,7 @@ TFHydError::TFHydError(QWidget* parent, const QString& text) : QDialog(parent) {
     layout->addWidget(LMessage);
     layout->addLayout(mrs::ui::centredRow({BOK}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    mrs::ui::makeSmallWindow(this);  // centred, fixed border
 }
 
 void TFHydError::showMessage(QWidget* parent, const std::string& text) {
@@ -88,6 +90,7 @@ TFHydWarning::TFHydWarning(QWidget* parent, const QString& text) : QDialog(paren
     layout->addWidget(EMessage);
     layout->addLayout(mrs::ui::centredRow({BOK, BCancel}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    mrs::ui::makeSmallWindow(this);  // centred, fixed border
 }
 
 bool TFHydWarning::ask(QWidget* parent, const std::string& text, const std::string& detail) {
@@ -120,6 +123,7 @@ TFAddNoise::TFAddNoise(QWidget* parent, double amplitudeNv) : QDialog(parent), a
     layout->addLayout(field);
     layout->addLayout(mrs::ui::centredRow({BOK, BCancel}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    mrs::ui::makeSmallWindow(this);  // centred, fixed border
 }
 
 void TFAddNoise::BOKClick() {

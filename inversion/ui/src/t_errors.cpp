@@ -9,6 +9,7 @@
 #include "mrs/inversion/run_driver.h"
 #include "mrs/ui/font_fit.h"
 #include "mrs/ui/button_row.h"
+#include "mrs/ui/window_place.h"
 
 namespace mrs::inversionui {
 
@@ -39,6 +40,7 @@ TErrors::TErrors(QWidget* parent, int errorCode, const QString& detail) : QDialo
     layout->addWidget(LDetail);
     layout->addLayout(mrs::ui::centredRow({BOK}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    mrs::ui::makeSmallWindow(this);  // centred, fixed border
 }
 
 void TErrors::showCode(QWidget* parent, int errorCode, const QString& detail) {

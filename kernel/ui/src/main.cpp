@@ -10,6 +10,7 @@
 #include "mrs/ui/timed_window.h"
 #include "mrs/kernelui/tfmrscomput.h"
 #include "mrs/ui/application_names.h"
+#include "mrs/ui/platform_choice.h"
 
 int main(int argc, char** argv) {
     // --help and --version need no display: answered before Qt looks for one.
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     }
     // The start folder is the current folder at start-up: the parameter files live there.
     mrs::startFolder();
+    // Where the session is Wayland, X11 through XWayland: the windows are placed by the program.
+    mrs::ui::useX11OnWayland(argc, argv);
     QApplication app(argc, argv);
     mrs::useCNumericLocale();
     mrs::ui::nameApplication(QStringLiteral("mrskernel"));

@@ -10,6 +10,7 @@
 
 #include "mrs/ui/timed_window.h"
 #include "mrs/ui/button_row.h"
+#include "mrs/ui/window_place.h"
 
 namespace mrs::modelling::ui {
 
@@ -38,6 +39,7 @@ TFAntWrong::TFAntWrong(QWidget* parent) : QDialog(parent) {
     BOK = mrs::ui::okButton(this);
     layout->addLayout(mrs::ui::centredRow({BOK}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    mrs::ui::makeSmallWindow(this);  // centred, fixed border
 }
 
 void TFAntWrong::showWarning(QWidget* parent) {

@@ -19,6 +19,7 @@
 #include "mrs/ui/file_dialog.h"
 #include "mrs/ui/font_fit.h"
 #include "mrs/modellingui/small_windows.h"
+#include "mrs/ui/window_place.h"
 
 namespace mrs::modelling::ui {
 namespace {
@@ -118,6 +119,7 @@ TFNoise::TFNoise(const NoiseSettings& settings, double larmorHz, QWidget* parent
     layout->addWidget(GBFile);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    mrs::ui::makeSmallWindow(this);  // centred, fixed border
 
     connect(CBRand, &QCheckBox::clicked, this, &TFNoise::CBRandClick);
     connect(CBSignal, &QCheckBox::clicked, this, &TFNoise::CBSignalClick);

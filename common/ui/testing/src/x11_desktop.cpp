@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include "mrs/ui/window_place.h"
+
 namespace mrs::ui::testing {
 namespace {
 
@@ -213,11 +215,12 @@ unsigned long xWindowOf(const QWidget* topLevel) { return static_cast<unsigned l
 std::vector<XWindow> settledWindows(const std::vector<const QWidget*>& windows) {
     std::vector<XWindow> last;
     int stableFor = 0;
-    for (int round = 0; round < 80; ++round) {
+    for (int round = 0; round < 150; ++round) {
         QTest::qWait(100);
         std::vector<XWindow> now;
         bool framedAll = true;
         for (const QWidget* w : windows) {
+            if (mrs::ui::placementPending(w)) framedAll = false;  // its frame is still to be corrected
             const std::optional<XWindow> x = queryXWindow(xWindowOf(w));
             now.push_back(x.value_or(XWindow{}));
             if (!x || !x->viewable || x->frame.isNull()) framedAll = false;

@@ -1,10 +1,13 @@
 // mrsinv on a real X server with a window manager: what the user sees of the windows, taken
 // from the window system (frames included, stacking order, the screen's pixels).
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <QAction>
+#include <QDialog>
 #include <QMenuBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -149,6 +152,72 @@ TEST_F(MrsinvDesktop, ArrangeAndCascadeKeepFramesOnScreenAndTheMainWindowOnTop) 
         EXPECT_TRUE(screen.contains(g.frameRect().topLeft()));
     }
     expectMainOnTop();
+}
+
+// What the window manager lets the user do with a window (_NET_WM_ALLOWED_ACTIONS).
+std::string allowedActions(const QWidget* w) {
+    const std::string id = "0x" + QByteArray::number(static_cast<qulonglong>(xWindowOf(w)), 16).toStdString();
+    return runXTool({"xprop", "-id", id, "_NET_WM_ALLOWED_ACTIONS", "_MOTIF_WM_HINTS"}).value_or("");
+}
+
+// The five values of _MOTIF_WM_HINTS in xprop's text: flags, functions, decorations, ...
+std::vector<unsigned long> motifHints(const std::string& text) {
+    std::vector<unsigned long> values;
+    const std::size_t at = text.find("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = ");
+    if (at == std::string::npos) return values;
+    const char* p = text.c_str() + at + 35;
+    for (int i = 0; i < 5; ++i) {
+        char* end = nullptr;
+        values.push_back(std::strtoul(p, &end, 0));
+        if (end == p) return {};
+        p = end;
+        while (*p == ',' || *p == ' ') ++p;
+    }
+    return values;
+}
+
+// The small windows open centred on the screen with a fixed border: no minimise or maximise
+// button and no resizing; the control bar shows no border icons at all.
+TEST_F(MrsinvDesktop, SmallWindowsAreCentredWithAFixedBorder) {
+    const QRect screen(QPoint(0, 0), rootSize());
+    struct Row {
+        const char* name;
+        std::function<void()> open;
+    } rows[] = {
+        {"TFConfImpr", [&] { trigger("configureimpression1"); }},
+        {"TFUAxes", [&] { window->BUsersClick(); }},
+        {"TFPageSetup", [&] { trigger("PrinterSetup"); }},
+        {"TFErrorMessage", [&] { window->showResults(folder->file("missing.qov")); }},
+    };
+    for (const Row& r : rows) {
+        ModalScript s;
+        s.then(r.name, [&](QWidget* w) {
+            const XWindow x = settledWindows({w}).front();
+            const QPoint offset = x.frameRect().center() - screen.center();
+            // Centred to within the title bar's height: a dialog framed while the program is
+            // busy may keep its client area, not its frame, where the frame was to go.
+            EXPECT_LE(std::abs(offset.x()), 3) << r.name;
+            EXPECT_LE(std::abs(offset.y()), x.frame.top() + 3) << r.name << " is not centred: " << offset.x() << "," << offset.y()
+                                                   << " frame " << x.frameRect().width() << "x" << x.frameRect().height();
+            // The manager allows no maximising and no resizing; the window asks for a title bar
+            // without minimise and maximise buttons (Motif decorations 0x20 and 0x40).
+            const std::string actions = allowedActions(w);
+            EXPECT_NE(actions.find("_NET_WM_ACTION_MOVE"), std::string::npos) << r.name << ": " << actions;
+            for (const char* no : {"MAXIMIZE", "RESIZE"}) {
+                EXPECT_EQ(actions.find(no), std::string::npos) << r.name << ": " << actions;
+            }
+            const std::vector<unsigned long> motif = motifHints(actions);
+            EXPECT_EQ(motif.size(), 5u) << actions;
+            if (motif.size() == 5u) {
+                EXPECT_TRUE(motif[0] & 2) << "no decorations asked for";
+                EXPECT_EQ(motif[2] & 0x60, 0u) << r.name << ": minimise or maximise button";
+            }
+            static_cast<QDialog*>(w)->reject();
+            return true;
+        });
+        r.open();
+        EXPECT_TRUE(s.done()) << r.name;
+    }
 }
 
 // Lengths of the runs of `colour` along a line of the picture.

@@ -7,6 +7,7 @@
 #include <QMargins>
 #include <QRect>
 
+class QDialog;
 class QWidget;
 
 namespace mrs::ui {
@@ -32,6 +33,9 @@ void placeByFrame(QWidget* window, const QRect& frame);
 // the frame it was placed at (frameGeometry() is then only the client area).
 QRect placedFrame(const QWidget* window);
 
+// True while a window placed before it was framed waits for its frame to be corrected.
+bool placementPending(const QWidget* window);
+
 // The frame as placeByFrame would leave it: `frame` widened to the window's minimum size.
 QRect frameFor(const QWidget* window, const QRect& frame);
 
@@ -42,5 +46,11 @@ QRect keptInside(const QRect& frame, const QRect& area);
 // The window is a top-level of its own for the window manager: it can be stacked under the
 // window that owns it (an owned window otherwise stays above its owner). Call before showing.
 void stackIndependently(QWidget* window);
+
+// A small window (message, question, options, start and exit windows): centred on the desktop
+// each time it is shown, a fixed border (its size is that of its contents), a title bar with
+// no minimise or maximise button (and a close button when `closeButton`). Call at the end of
+// the window's constructor, once its layout is set.
+void makeSmallWindow(QDialog* dialog, bool closeButton = true);
 
 }  // namespace mrs::ui

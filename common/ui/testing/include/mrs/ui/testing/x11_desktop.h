@@ -64,7 +64,8 @@ QImage grabScreen();
 unsigned long xWindowOf(const QWidget* topLevel);
 
 // Waits, events running, until the window manager has framed every window (when it frames
-// at all) and none has moved for 300 ms, at most 8 s; returns their views in the same order
+// at all), the programs have placed each by its frame, and none has moved for 300 ms, at
+// most 15 s; returns their views in the same order
 // (an empty view for a window the server does not know).
 std::vector<XWindow> settledWindows(const std::vector<const QWidget*>& windows);
 
