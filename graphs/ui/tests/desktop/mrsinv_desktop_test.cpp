@@ -192,8 +192,14 @@ TEST_F(MrsinvDesktop, SmallWindowsAreCentredWithAFixedBorder) {
     for (const Row& r : rows) {
         ModalScript s;
         s.then(r.name, [&](QWidget* w) {
-            const XWindow x = settledWindows({w}).front();
-            const QPoint offset = x.frameRect().center() - screen.center();
+            // Centred once the manager has framed and placed it (waited for up to 5 s).
+            XWindow x = settledWindows({w}).front();
+            QPoint offset = x.frameRect().center() - screen.center();
+            for (int i = 0; i < 50 && (std::abs(offset.x()) > 3 || std::abs(offset.y()) > x.frame.top() + 3); ++i) {
+                QTest::qWait(100);
+                x = queryXWindow(xWindowOf(w)).value_or(x);
+                offset = x.frameRect().center() - screen.center();
+            }
             // Centred to within the title bar's height: a dialog framed while the program is
             // busy may keep its client area, not its frame, where the frame was to go.
             EXPECT_LE(std::abs(offset.x()), 3) << r.name;
