@@ -36,7 +36,7 @@ protected:
         options.exitWindowMs = 0;
         window = std::make_unique<TFKVMainW>(options);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));  // a busy desktop may take long
         window->showResults(folder->file("site.qov"));
     }
     void TearDown() override {

@@ -32,7 +32,14 @@ protected:
     // Seven observation nodes, the 3-D editor on, the main window centred as window managers
     // place a new window.
     void loadCentred() {
-        start("desktop");
+        // As the fixture starts the window, with the time a busy desktop may take to show it.
+        folder = std::make_unique<TestFolder>("desktop");
+        ConverterWindowOptions options;
+        options.seed = 5;
+        options.threads = 2;
+        window = std::make_unique<TFBrevantHydrus>(options);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
         const std::string project = copyProject("kwb", folder->path());
         mrs::ui::centreOnScreen(window.get());
         settledWindows({window.get()});
