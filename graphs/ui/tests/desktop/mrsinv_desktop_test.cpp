@@ -132,10 +132,14 @@ TEST_F(MrsinvDesktop, DefaultLayoutTilesByFramesUnderTheMainWindow) {
     // The control bar and the main window do not hide each other.
     ASSERT_TRUE(d.bar);
     EXPECT_FALSE(d.main.frameRect().intersects(d.bar->frameRect()));
-    // The layout keeps the frames the user sees (in logical pixels where the desktop scales).
+    // The layout keeps the frames the user sees (in logical pixels where the desktop scales),
+    // as the rectangles are taken every second.
     const qreal ratio = window->devicePixelRatioF();
-    EXPECT_LE(std::abs(window->model().slot(6).rect.top * ratio - d.graphs[5].frameRect().top()), ratio);
-    EXPECT_LE(std::abs(window->model().slot(5).rect.top * ratio - d.graphs[4].frameRect().top()), ratio);
+    auto kept = [&](int n) {
+        return std::abs(window->model().slot(n).rect.top * ratio - d.graphs[static_cast<std::size_t>(n - 1)].frameRect().top()) <= ratio;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return kept(6) && kept(5); }, 5000))
+        << window->model().slot(6).rect.top << " " << d.graphs[5].frameRect().top();
 }
 
 TEST_F(MrsinvDesktop, ArrangeAndCascadeKeepFramesOnScreenAndTheMainWindowOnTop) {
