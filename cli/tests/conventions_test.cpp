@@ -4,6 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+// GCC 12 at -O1 (the sanitizer build) warns of a maybe-uninitialised std::function inside
+// libstdc++'s regex compiler, a known false positive of that header.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
 #include <sstream>
 #include <unistd.h>
