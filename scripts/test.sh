@@ -14,5 +14,6 @@ chmod 700 "$XDG_RUNTIME_DIR" 2>/dev/null || true
 if [ "${1:-}" = "--sanitize" ]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 fi
 ctest --test-dir "$dir" --output-on-failure -j "${MRS_JOBS:-$(nproc)}"
