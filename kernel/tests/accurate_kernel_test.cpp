@@ -105,15 +105,32 @@ TEST(AccurateKernel, AgreesWithABruteForceIntegralWhereTheKernelOscillates) {
 
 // Halving every step of the accurate computation (grids, sub-steps, wire sides, field
 // tables, wire elements) changes the kernel by less than 1E-4 of the row maximum. At 2 m
-// the kernel oscillates fastest within the depths that the accuracy is held to.
+// the kernel oscillates fastest within the depths that the accuracy is held to. An eight's
+// lobes (180 sides each) with twice the sides change it by less than 5E-5 at 5 m (2.5E-5
+// measured; lobes inscribed in their circles instead of of their area: 1.5E-4).
 TEST(AccurateKernel, FinerSettingsChangeNothing) {
-    for (double depthM : {2.0}) {
-        KernelInputs in = resistiveCircle(-depthM);
+    struct Case {
+        int type;
+        double depthM, tolerance;
+        bool sidesOnly;
+    };
+    for (const Case& c : {Case{1, 2.0, 1e-4, false}, Case{3, 5.0, 5e-5, true}}) {
+        KernelInputs in = resistiveCircle(-c.depthM);
+        if (c.type == 3) {  // 50 m lobes over the example job's layers
+            in = kernelInputsFromJob(exampleJob());
+            in.loopType = 3;
+            in.sizeM = 50.0;
+        }
+        AccurateSettings doubled = finer(AccurateSettings{});
+        if (c.sidesOnly) {
+            doubled = AccurateSettings{};
+            doubled.circleVertices *= 2;
+        }
         const std::array<double, kGridNodes> row = rowMaxima(in);
-        const std::array<Complex, kGridNodes> a = accurateAt(in, depthM, AccurateSettings{});
-        const std::array<Complex, kGridNodes> b = accurateAt(in, depthM, finer(AccurateSettings{}));
-        for (int j = 0; j < kGridNodes; j += 3) {
-            EXPECT_LT(std::abs(a[j] - b[j]), 1e-4 * row[j]) << "z = " << depthM << " j = " << j;
+        const std::array<Complex, kGridNodes> a = accurateAt(in, c.depthM, AccurateSettings{});
+        const std::array<Complex, kGridNodes> b = accurateAt(in, c.depthM, doubled);
+        for (int j = 0; j < kGridNodes; j += c.sidesOnly ? 1 : 3) {
+            EXPECT_LT(std::abs(a[j] - b[j]), c.tolerance * row[j]) << "type " << c.type << " z = " << c.depthM << " j = " << j;
         }
     }
 }

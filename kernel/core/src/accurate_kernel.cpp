@@ -106,23 +106,31 @@ void accurateWire(int loopType, double sizeM, double c, int circleVertices, std:
         }
         return;
     }
+    // A circle or a lobe is a regular polygon of the circle's area: its vertices lie on a
+    // slightly larger circle, R = a sqrt(2 pi / (n sin(2 pi / n))), so that the wire lies on the
+    // circle on average and the polygon's field differs from the circle's only at second
+    // order in its sides (inscribed, the whole field would be short by the area missing).
     const double a = sizeM / 2.0;
+    auto equalArea = [a](int n) { return a * std::sqrt(kTwoPi / (n * std::sin(kTwoPi / n))); };
     if (loopType == 1) {
+        const double radius = equalArea(circleVertices);
         for (int i = 0; i < circleVertices; ++i) {
-            x.push_back(a * std::cos(kTwoPi * i / circleVertices));
-            y.push_back(a * std::sin(kTwoPi * i / circleVertices));
+            x.push_back(radius * std::cos(kTwoPi * i / circleVertices));
+            y.push_back(radius * std::sin(kTwoPi * i / circleVertices));
         }
     } else {
         // Two circular lobes from their inner ends, the second the mirror image of the first
-        // (opposite sense of rotation), as the standard wire with more steps per lobe.
+        // (opposite sense of rotation), as the standard wire with more steps per lobe: the
+        // lobe's centre lies a + 0.01 m beyond the half separation.
         // A lobe has a quarter of a circle's sides (180 by default): an eight needs a field
         // call per ray, whose cost grows with the sides.
         const int steps = std::max(circleVertices / 4, 4);
+        const double radius = equalArea(steps), centre = c + a + 0.01;
         std::vector<double> lx, ly;
         for (int i = 0; i <= steps; ++i) {
             const double angle = kPi + kTwoPi * i / steps;
-            lx.push_back(c + a * (std::cos(angle) + 1.0) + 0.01);
-            ly.push_back(a * std::sin(angle));
+            lx.push_back(centre + radius * std::cos(angle));
+            ly.push_back(radius * std::sin(angle));
         }
         x = lx;
         y = ly;
