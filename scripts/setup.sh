@@ -7,7 +7,9 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev
           dpkg-dev file desktop-file-utils poppler-utils clang libclang-rt-14-dev
           pybind11-dev python3-dev python3-pybind11 python3-numpy python3-pytest python3-matplotlib
           # A real X server with a window manager for the desktop tests and screenshots.
-          xvfb openbox xdotool x11-utils xauth imagemagick)
+          xvfb openbox xdotool x11-utils xauth imagemagick
+          # The frames of the windows, read from the X server by the programs.
+          libxcb1-dev)
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi

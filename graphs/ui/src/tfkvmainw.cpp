@@ -491,6 +491,7 @@ void TFKVMainW::openControlBar(int state) {
     model_.layout.controlBarState = state;
     controlBar_ = new TFKVGraphControl(this);
     mrs::ui::stackIndependently(controlBar_);
+    mrs::ui::markAsToolBar(controlBar_);
     const WindowRect& r = model_.layout.controlBarRect;
     if (r.width > 0 && r.height > 0) {
         mrs::ui::placeByFrame(controlBar_, QRect(r.left, r.top, r.width, r.height));

@@ -257,7 +257,7 @@ void TFBrevantHydrus::showEvent(QShowEvent* event) {
     if (shown_) return;
     shown_ = true;
     const QRect area = mrs::ui::availableArea();
-    if (!area.isEmpty()) mrs::ui::placeByFrame(this, QRect(area.topLeft(), frameGeometry().size()));
+    if (!area.isEmpty()) mrs::ui::placeByFrame(this, QRect(area.topLeft(), mrs::ui::placedFrame(this).size()));
     screenFactorHeight_ = static_cast<double>(height()) / kDesignHeight;
     screenFactorWidth_ = static_cast<double>(width()) / kDesignWidth;
     // A missing configuration, or one whose window places are all 0, gets the automatic layout.
@@ -268,7 +268,7 @@ void TFBrevantHydrus::showEvent(QShowEvent* event) {
 }
 
 void TFBrevantHydrus::rebuildLayout() {
-    const QRect main = frameGeometry();
+    const QRect main = mrs::ui::placedFrame(this);
     int screenHeight = 768;
     if (QScreen* screen = QGuiApplication::primaryScreen()) screenHeight = screen->geometry().height();
     settings_.positions = view::automaticLayout(main.left(), main.bottom() + 1, main.right() + 1,
@@ -647,7 +647,7 @@ void TFBrevantHydrus::draw() {
     }
     if (CB3D->isChecked()) openTimeDepthWindows();
 
-    const QRect main = frameGeometry();
+    const QRect main = mrs::ui::placedFrame(this);
     const int side = main.height() / 2;
     for (int k = 0; k < run_.observationNodeCount(); ++k) {
         auto w = std::make_unique<TFOneDepth>();

@@ -3,10 +3,15 @@
 // X11 platform there; --x-font-dpi=N sets the font resolution as a desktop with larger text
 // does (Qt then scales every window), --x-scale=F scales the windows by F. Listing the tests
 // needs no server.
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -25,6 +30,64 @@ namespace {
 DesktopSession session;
 }
 const DesktopSession& desktopSession() { return session; }
+
+namespace {
+
+// Ends the program with a message naming the test when one test runs longer than its limit:
+// a window system or a program that stopped answering must not hold a test until CTest's own
+// limit (300 s) ends it without a word. The waits of the tests are bounded well below it.
+class Watchdog : public ::testing::EmptyTestEventListener {
+public:
+    explicit Watchdog(std::chrono::seconds limit) : limit_(limit), thread_([this] { watch(); }) {}
+    ~Watchdog() override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+    void OnTestStart(const ::testing::TestInfo& info) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        name_ = std::string(info.test_suite_name()) + "." + info.name();
+        started_ = std::chrono::steady_clock::now();
+        running_ = true;
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        running_ = false;
+    }
+
+private:
+    void watch() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!done_) {
+            wake_.wait_for(lock, std::chrono::seconds(1));
+            if (running_ && std::chrono::steady_clock::now() - started_ > limit_) {
+                std::fprintf(stderr,
+                             "desktop tests: %s has run for %lld s and is stopped: the window system or the "
+                             "program no longer answers\n",
+                             name_.c_str(), static_cast<long long>(limit_.count()));
+                std::fflush(stderr);
+                ::_exit(1);  // the server and the manager end with the program
+            }
+        }
+    }
+
+    const std::chrono::seconds limit_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::string name_;
+    std::chrono::steady_clock::time_point started_;
+    bool running_ = false;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
 }  // namespace mrs::ui::testing
 
 int main(int argc, char** argv) {
@@ -73,7 +136,11 @@ int main(int argc, char** argv) {
         mrs::useCNumericLocale();
         QApplication::setApplicationName(QStringLiteral(MRS_UI_TEST_APPLICATION));
         ::testing::InitGoogleTest(&argc, argv);
+        mrs::ui::testing::Watchdog watchdog(std::chrono::seconds(150));
+        ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
+        listeners.Append(&watchdog);
         status = RUN_ALL_TESTS();
+        listeners.Release(&watchdog);
     }
     desktop.stop();
     QDir(config).removeRecursively();

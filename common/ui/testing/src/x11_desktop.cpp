@@ -31,15 +31,15 @@ std::vector<char*> argvOf(std::vector<std::string>& arguments) {
 }
 
 // Starts a program found on PATH with stdin, stdout and stderr on /dev/null; `outFd` (when
-// >= 0) becomes the child's descriptor `asFd`. The child ends with the test program, however
-// that ends (a test killed for taking too long leaves no server behind). Returns the child's
-// id, or -1.
-pid_t spawn(std::vector<std::string> arguments, int outFd, int asFd) {
+// >= 0) becomes the child's descriptor `asFd`. The child gets `deathSignal` when the test
+// program ends, however that ends (a test killed for taking too long leaves no server
+// behind). Returns the child's id, or -1.
+pid_t spawn(std::vector<std::string> arguments, int outFd, int asFd, int deathSignal = SIGTERM) {
     std::vector<char*> argv = argvOf(arguments);
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    ::prctl(PR_SET_PDEATHSIG, deathSignal);
     if (::getppid() != parent) ::_exit(127);
     const int null = ::open("/dev/null", O_RDWR);
     for (int fd : {0, 1, 2}) {
@@ -53,6 +53,7 @@ pid_t spawn(std::vector<std::string> arguments, int outFd, int asFd) {
 void endProcess(pid_t& pid) {
     if (pid <= 0) return;
     ::kill(pid, SIGTERM);
+    ::kill(pid, SIGCONT);  // a stopped process hears SIGTERM only once it runs
     int status = 0;
     for (int i = 0; i < 100; ++i) {
         if (::waitpid(pid, &status, WNOHANG) == pid) {
@@ -104,7 +105,14 @@ std::vector<unsigned long> listAfter(const std::string& text, const std::string&
     return values;
 }
 
+std::string hexId(unsigned long id) { return "0x" + QByteArray::number(static_cast<qulonglong>(id), 16).toStdString(); }
+
 }  // namespace
+
+X11Desktop*& X11Desktop::currentSlot() {
+    static X11Desktop* desktop = nullptr;
+    return desktop;
+}
 
 bool X11Desktop::start(QSize screen, std::string* error) {
     int fds[2];
@@ -132,7 +140,9 @@ bool X11Desktop::start(QSize screen, std::string* error) {
     }
     display_ = ":" + number.substr(0, number.find('\n'));
     ::setenv("DISPLAY", display_.c_str(), 1);
-    manager_ = spawn({"openbox", "--sm-disable"}, -1, -1);
+    // Killed outright when the test program ends: a manager stopped by stallManager() would
+    // not hear SIGTERM, and it keeps no state to clean up.
+    manager_ = spawn({"openbox", "--sm-disable"}, -1, -1, SIGKILL);
     if (manager_ < 0) {
         stop();
         *error = "openbox could not be started (scripts/setup.sh installs it)";
@@ -141,7 +151,10 @@ bool X11Desktop::start(QSize screen, std::string* error) {
     // The manager has taken the screen when it has set its check window on the root.
     for (int i = 0; i < 200; ++i) {
         const std::optional<std::string> check = runXTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
-        if (check && check->find("window id") != std::string::npos) return true;
+        if (check && check->find("window id") != std::string::npos) {
+            currentSlot() = this;
+            return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     stop();
@@ -150,29 +163,73 @@ bool X11Desktop::start(QSize screen, std::string* error) {
 }
 
 void X11Desktop::stop() {
+    if (currentSlot() == this) currentSlot() = nullptr;
     endProcess(manager_);
     endProcess(server_);
 }
 
-std::optional<std::string> runXTool(const std::vector<std::string>& arguments) {
+bool X11Desktop::managerRunning() const {
+    if (manager_ <= 0) return false;
+    int status = 0;
+    return ::waitpid(manager_, &status, WNOHANG) == 0;
+}
+
+void X11Desktop::stallManager(bool stalled) {
+    if (manager_ > 0) ::kill(manager_, stalled ? SIGSTOP : SIGCONT);
+}
+
+std::optional<std::string> runXTool(const std::vector<std::string>& arguments, int timeoutMs) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
-    const pid_t pid = spawn(arguments, fds[1], 1);
+    const pid_t pid = spawn(arguments, fds[1], 1, SIGKILL);
     ::close(fds[1]);
     if (pid < 0) {
         ::close(fds[0]);
         return std::nullopt;
     }
-    std::string out = readFrom(fds[0], 20000, false);
+    const auto started = std::chrono::steady_clock::now();
+    std::string out = readFrom(fds[0], timeoutMs, false);
     ::close(fds[0]);
+    // A tool still running once its time is up (a server that no longer answers) is killed.
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    const auto deadline = started + std::chrono::milliseconds(timeoutMs);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
     return out;
 }
 
+std::string windowProperties(const QWidget* topLevel, const std::vector<std::string>& names) {
+    std::vector<std::string> arguments{"xprop", "-id", hexId(xWindowOf(topLevel))};
+    arguments.insert(arguments.end(), names.begin(), names.end());
+    return runXTool(arguments).value_or("");
+}
+
+bool dragPointer(QPoint from, QPoint to) {
+    auto at = [](QPoint p) { return std::vector<std::string>{"mousemove", std::to_string(p.x()), std::to_string(p.y())}; };
+    std::vector<std::string> arguments{"xdotool"};
+    // In steps, as a hand moves: the manager starts a move only after the pointer has moved
+    // a few pixels with the button held.
+    for (const auto& part : {at(from), std::vector<std::string>{"mousedown", "1", "sleep", "0.1"}}) {
+        arguments.insert(arguments.end(), part.begin(), part.end());
+    }
+    for (int step = 1; step <= 4; ++step) {
+        const auto part = at(from + (to - from) * step / 4);
+        arguments.insert(arguments.end(), part.begin(), part.end());
+        arguments.insert(arguments.end(), {"sleep", "0.05"});
+    }
+    arguments.insert(arguments.end(), {"mouseup", "1"});
+    return runXTool(arguments).has_value();
+}
+
 std::optional<XWindow> queryXWindow(unsigned long id) {
-    const std::string hex = "0x" + QByteArray::number(static_cast<qulonglong>(id), 16).toStdString();
+    const std::string hex = hexId(id);
     const std::optional<std::string> info = runXTool({"xwininfo", "-id", hex});
     const std::optional<std::string> extents = runXTool({"xprop", "-id", hex, "_NET_FRAME_EXTENTS"});
     if (!info || !extents) return std::nullopt;
@@ -212,16 +269,41 @@ QImage grabScreen() {
 
 unsigned long xWindowOf(const QWidget* topLevel) { return static_cast<unsigned long>(topLevel->winId()); }
 
-std::vector<XWindow> settledWindows(const std::vector<const QWidget*>& windows) {
+namespace {
+
+// What keeps a window from being settled, for a failure message.
+std::string unsettled(const QWidget* w, const XWindow& x, bool known) {
+    const std::string name = w->objectName().toStdString() + " (\"" + w->windowTitle().toStdString() + "\")";
+    if (!known) return name + ": not known to the X server";
+    if (!x.viewable) return name + ": not shown on the screen (not mapped by the window manager)";
+    if (x.frame.isNull()) return name + ": no frame from the window manager";
+    if (mrs::ui::placementPending(w)) return name + ": its placement still waits for its frame";
+    return name + ": still moving";
+}
+
+std::string managerState() {
+    const X11Desktop* desktop = X11Desktop::current();
+    if (!desktop) return "no desktop started";
+    return desktop->managerRunning() ? "the window manager runs" : "the window manager has ended";
+}
+
+}  // namespace
+
+std::vector<XWindow> settledWindows(const std::vector<const QWidget*>& windows, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::vector<XWindow> last;
+    std::vector<bool> known;
     int stableFor = 0;
-    for (int round = 0; round < 150; ++round) {
+    for (;;) {
         QTest::qWait(100);
         std::vector<XWindow> now;
+        known.assign(windows.size(), false);
         bool framedAll = true;
-        for (const QWidget* w : windows) {
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            const QWidget* w = windows[i];
             if (mrs::ui::placementPending(w)) framedAll = false;  // its frame is still to be corrected
             const std::optional<XWindow> x = queryXWindow(xWindowOf(w));
+            known[i] = x.has_value();
             now.push_back(x.value_or(XWindow{}));
             if (!x || !x->viewable || x->frame.isNull()) framedAll = false;
         }
@@ -231,9 +313,28 @@ std::vector<XWindow> settledWindows(const std::vector<const QWidget*>& windows) 
                           });
         stableFor = same ? stableFor + 1 : 0;
         last = std::move(now);
-        if (framedAll && stableFor >= 3) break;
+        if (framedAll && stableFor >= 3) return last;
+        if (std::chrono::steady_clock::now() >= deadline) break;
     }
+    std::string why;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const XWindow& x = last[i];
+        if (known[i] && x.viewable && !x.frame.isNull() && !mrs::ui::placementPending(windows[i]) && stableFor > 0) continue;
+        why += "\n  " + unsettled(windows[i], x, known[i]);
+    }
+    ADD_FAILURE() << "the windows did not settle within " << timeoutMs / 1000 << " s (" << managerState() << "):" << why;
     return last;
+}
+
+::testing::AssertionResult waitForExposed(QWidget* window, int timeoutMs) {
+    if (QTest::qWaitForWindowExposed(window, timeoutMs)) return ::testing::AssertionSuccess();
+    const std::optional<XWindow> x = queryXWindow(xWindowOf(window));
+    const std::vector<unsigned long> managed = stackingOrder();
+    const bool isManaged = std::find(managed.begin(), managed.end(), xWindowOf(window)) != managed.end();
+    return ::testing::AssertionFailure()
+           << "the window " << window->objectName().toStdString() << " was not exposed within " << timeoutMs / 1000
+           << " s: " << (x ? (x->viewable ? "mapped" : "not mapped") : "not known to the X server") << ", "
+           << (isManaged ? "managed" : "not managed") << " by the window manager, " << managerState();
 }
 
 int differingPixels(const QImage& screen, const QImage& picture, const QRect& rect, QPoint origin) {

@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include <QAction>
 #include <QDialog>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "mrs/graphsui/tfkvgraphcontrol.h"
@@ -36,7 +39,7 @@ protected:
         options.exitWindowMs = 0;
         window = std::make_unique<TFKVMainW>(options);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));  // a busy desktop may take long
+        ASSERT_TRUE(waitForExposed(window.get()));  // a busy desktop may take long
         window->showResults(folder->file("site.qov"));
     }
     void TearDown() override {
@@ -158,12 +161,6 @@ TEST_F(MrsinvDesktop, ArrangeAndCascadeKeepFramesOnScreenAndTheMainWindowOnTop) 
     expectMainOnTop();
 }
 
-// What the window manager lets the user do with a window (_NET_WM_ALLOWED_ACTIONS).
-std::string allowedActions(const QWidget* w) {
-    const std::string id = "0x" + QByteArray::number(static_cast<qulonglong>(xWindowOf(w)), 16).toStdString();
-    return runXTool({"xprop", "-id", id, "_NET_WM_ALLOWED_ACTIONS", "_MOTIF_WM_HINTS"}).value_or("");
-}
-
 // The five values of _MOTIF_WM_HINTS in xprop's text: flags, functions, decorations, ...
 std::vector<unsigned long> motifHints(const std::string& text) {
     std::vector<unsigned long> values;
@@ -180,53 +177,115 @@ std::vector<unsigned long> motifHints(const std::string& text) {
     return values;
 }
 
-// The small windows open centred on the screen with a fixed border: no minimise or maximise
-// button and no resizing; the control bar shows no border icons at all.
-TEST_F(MrsinvDesktop, SmallWindowsAreCentredWithAFixedBorder) {
+// What the window manager lets the user do with a window, and what the window asks of it.
+std::string managerView(const QWidget* w) {
+    return windowProperties(w, {"_NET_WM_ALLOWED_ACTIONS", "_MOTIF_WM_HINTS", "_NET_WM_WINDOW_TYPE"});
+}
+
+// Blocks the program for a while right after a window of that name is shown (mapped), as a
+// program busy with its work does: the manager frames and places the window meanwhile, and
+// the program hears of it only afterwards, all at once.
+class BusyAfterShow : public QObject {
+public:
+    BusyAfterShow(const char* name, int ms) : name_(QString::fromLatin1(name)), ms_(ms) { qApp->installEventFilter(this); }
+    ~BusyAfterShow() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == name_) {
+            QTimer::singleShot(0, this, [this] { std::this_thread::sleep_for(std::chrono::milliseconds(ms_)); });
+        }
+        return false;
+    }
+
+private:
+    QString name_;
+    int ms_;
+};
+
+// The control bar has a title bar to move it by and no minimise or maximise button (the
+// manager offers neither); managers that go by its Motif hints draw no button at all.
+TEST_F(MrsinvDesktop, ControlBarIsMovedByItsTitleBarAndHasNoMinimiseOrMaximise) {
+    ASSERT_NE(window->controlBar(), nullptr);
+    const QWidget* bar = window->controlBar();
+    const XWindow before = settledWindows({bar}).front();
+    ASSERT_GT(before.frame.top(), 0) << "the control bar has no title bar";
+    const std::string view = managerView(bar);
+    EXPECT_NE(view.find("_NET_WM_WINDOW_TYPE_TOOLBAR"), std::string::npos) << view;
+    EXPECT_NE(view.find("_NET_WM_ACTION_MOVE"), std::string::npos) << view;
+    for (const char* no : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE"}) {
+        EXPECT_EQ(view.find(no), std::string::npos) << no << ": " << view;
+    }
+    const std::vector<unsigned long> motif = motifHints(view);
+    ASSERT_EQ(motif.size(), 5u) << view;
+    EXPECT_TRUE(motif[0] & 1) << "no functions named";
+    EXPECT_EQ(motif[1] & 0x39, 0x00u) << "minimise, maximise or close asked for";  // all, minimise, maximise, close
+
+    // Dragged by its title bar, it follows the pointer.
+    const QPoint grip(before.client.center().x(), before.client.top() - before.frame.top() / 2);
+    const QPoint by(60, 40);
+    ASSERT_TRUE(dragPointer(grip, grip + by));
+    const XWindow after = settledWindows({bar}).front();
+    EXPECT_EQ(after.frameRect().topLeft(), before.frameRect().topLeft() + by);
+}
+
+// The small windows open centred on the screen by their frames, also when the window manager
+// or the program is held up while the window is framed; with a fixed border: no minimise or
+// maximise button and no resizing.
+TEST_F(MrsinvDesktop, SmallWindowsAreCentredByTheirFramesWithAFixedBorder) {
     const QRect screen(QPoint(0, 0), rootSize());
+    enum class Load { None, ManagerStalled, ProgramBusy };
     struct Row {
         const char* name;
+        Load load;
         std::function<void()> open;
     } rows[] = {
-        {"TFConfImpr", [&] { trigger("configureimpression1"); }},
-        {"TFUAxes", [&] { window->BUsersClick(); }},
-        {"TFPageSetup", [&] { trigger("PrinterSetup"); }},
-        {"TFErrorMessage", [&] { window->showResults(folder->file("missing.qov")); }},
+        {"TFConfImpr", Load::None, [&] { trigger("configureimpression1"); }},
+        {"TFUAxes", Load::None, [&] { window->BUsersClick(); }},
+        {"TFPageSetup", Load::None, [&] { trigger("PrinterSetup"); }},
+        {"TFErrorMessage", Load::None, [&] { window->showResults(folder->file("missing.qov")); }},
+        {"TFUAxes", Load::ManagerStalled, [&] { window->BUsersClick(); }},
+        {"TFErrorMessage", Load::ProgramBusy, [&] { window->showResults(folder->file("missing.qov")); }},
     };
+    X11Desktop* desktop = X11Desktop::current();
+    ASSERT_NE(desktop, nullptr);
     for (const Row& r : rows) {
+        const std::string what = std::string(r.name) + (r.load == Load::ManagerStalled ? " (manager held up)"
+                                                        : r.load == Load::ProgramBusy  ? " (program busy)"
+                                                                                       : "");
+        std::optional<BusyAfterShow> busy;
+        if (r.load == Load::ProgramBusy) busy.emplace(r.name, 1500);
+        if (r.load == Load::ManagerStalled) desktop->stallManager(true);
         ModalScript s;
         s.then(r.name, [&](QWidget* w) {
-            // Centred once the manager has framed and placed it (waited for up to 5 s).
-            XWindow x = settledWindows({w}).front();
-            QPoint offset = x.frameRect().center() - screen.center();
-            for (int i = 0; i < 50 && (std::abs(offset.x()) > 3 || std::abs(offset.y()) > x.frame.top() + 3); ++i) {
-                QTest::qWait(100);
-                x = queryXWindow(xWindowOf(w)).value_or(x);
-                offset = x.frameRect().center() - screen.center();
+            if (r.load == Load::ManagerStalled) {
+                QTest::qWait(1500);  // the window waits to be framed while the program runs on
+                desktop->stallManager(false);
             }
-            // Centred to within the title bar's height: a dialog framed while the program is
-            // busy may keep its client area, not its frame, where the frame was to go.
-            EXPECT_LE(std::abs(offset.x()), 3) << r.name;
-            EXPECT_LE(std::abs(offset.y()), x.frame.top() + 3) << r.name << " is not centred: " << offset.x() << "," << offset.y()
-                                                   << " frame " << x.frameRect().width() << "x" << x.frameRect().height();
+            const XWindow x = settledWindows({w}).front();
+            const QPoint offset = x.frameRect().center() - screen.center();
+            EXPECT_LE(std::abs(offset.x()), 3) << what << " is not centred: " << offset.x() << "," << offset.y();
+            EXPECT_LE(std::abs(offset.y()), 3) << what << " is not centred: " << offset.x() << "," << offset.y()
+                                               << " (title bar " << x.frame.top() << " px)";
             // The manager allows no maximising and no resizing; the window asks for a title bar
             // without minimise and maximise buttons (Motif decorations 0x20 and 0x40).
-            const std::string actions = allowedActions(w);
-            EXPECT_NE(actions.find("_NET_WM_ACTION_MOVE"), std::string::npos) << r.name << ": " << actions;
+            const std::string view = managerView(w);
+            EXPECT_NE(view.find("_NET_WM_ACTION_MOVE"), std::string::npos) << what << ": " << view;
             for (const char* no : {"MAXIMIZE", "RESIZE"}) {
-                EXPECT_EQ(actions.find(no), std::string::npos) << r.name << ": " << actions;
+                EXPECT_EQ(view.find(no), std::string::npos) << what << ": " << view;
             }
-            const std::vector<unsigned long> motif = motifHints(actions);
-            EXPECT_EQ(motif.size(), 5u) << actions;
+            const std::vector<unsigned long> motif = motifHints(view);
+            EXPECT_EQ(motif.size(), 5u) << view;
             if (motif.size() == 5u) {
                 EXPECT_TRUE(motif[0] & 2) << "no decorations asked for";
-                EXPECT_EQ(motif[2] & 0x60, 0u) << r.name << ": minimise or maximise button";
+                EXPECT_EQ(motif[2] & 0x60, 0u) << what << ": minimise or maximise button";
             }
             static_cast<QDialog*>(w)->reject();
             return true;
         });
         r.open();
-        EXPECT_TRUE(s.done()) << r.name;
+        desktop->stallManager(false);
+        EXPECT_TRUE(s.done()) << what;
     }
 }
 

@@ -39,7 +39,7 @@ protected:
         options.threads = 2;
         window = std::make_unique<TFBrevantHydrus>(options);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
+        ASSERT_TRUE(waitForExposed(window.get()));
         const std::string project = copyProject("kwb", folder->path());
         mrs::ui::centreOnScreen(window.get());
         settledWindows({window.get()});
@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(HydconvDesktop, AfterDrawEveryWindowIsInsideTheScreen) {
-    loadCentred();
+    ASSERT_NO_FATAL_FAILURE(loadCentred());
     const QRect screen(QPoint(0, 0), rootSize());
     for (QRadioButton* arrangement : {window->RBCascade, window->RBSideSide}) {
         arrangement->click();
@@ -72,7 +72,7 @@ TEST_F(HydconvDesktop, AfterDrawEveryWindowIsInsideTheScreen) {
 // With "Position auto" off the time-depth windows and the editor come back at the places
 // they had: no window creeps by a title bar per Draw.
 TEST_F(HydconvDesktop, PlacesKeptWithPositionAutoOffDoNotCreep) {
-    loadCentred();
+    ASSERT_NO_FATAL_FAILURE(loadCentred());
     window->CBPos_3D->setChecked(false);
     std::vector<QRect> first;
     for (int draw = 0; draw < 3; ++draw) {

@@ -47,6 +47,14 @@ QRect keptInside(const QRect& frame, const QRect& area);
 // window that owns it (an owned window otherwise stays above its owner). Call before showing.
 void stackIndependently(QWidget* window);
 
+// The window is a tool bar for the window manager (on X11 _NET_WM_WINDOW_TYPE_TOOLBAR, ahead
+// of the utility type of a tool window): it keeps its title bar to be moved by, and managers
+// that go by the type (openbox among them) give it no minimise and no maximise button;
+// managers that go by the Motif hints of a tool window with only a title show no button at
+// all. A close button that a manager still draws closes the window as its own close does.
+// Call before showing.
+void markAsToolBar(QWidget* window);
+
 // A small window (message, question, options, start and exit windows): centred on the desktop
 // each time it is shown, a fixed border (its size is that of its contents), a title bar with
 // no minimise or maximise button (and a close button when `closeButton`). Call at the end of

@@ -14,6 +14,7 @@
 #include <QMargins>
 #include <QRect>
 #include <QSize>
+#include <gtest/gtest.h>
 
 class QWidget;
 
@@ -33,8 +34,15 @@ public:
     void stop();
     // ":N", the value for DISPLAY.
     const std::string& display() const { return display_; }
+    // True while the window manager this object started runs.
+    bool managerRunning() const;
+    // Stops the window manager (as a machine too busy to run it does) or lets it go on.
+    void stallManager(bool stalled);
+    // The desktop the test program runs on (nullptr before start and after stop).
+    static X11Desktop* current() { return currentSlot(); }
 
 private:
+    static X11Desktop*& currentSlot();
     pid_t server_ = -1;
     pid_t manager_ = -1;
     std::string display_;
@@ -48,9 +56,17 @@ struct XWindow {
     QRect frameRect() const { return client.marginsAdded(frame); }
 };
 
-// Runs an X client program (xprop, xwininfo, import) on the display of DISPLAY and returns
-// its standard output; nullopt when it could not run or failed.
-std::optional<std::string> runXTool(const std::vector<std::string>& arguments);
+// Runs an X client program (xprop, xwininfo, import, xdotool) on the display of DISPLAY and
+// returns its standard output; nullopt when it could not run, failed or did not end within
+// timeoutMs (it is then killed).
+std::optional<std::string> runXTool(const std::vector<std::string>& arguments, int timeoutMs = 10000);
+
+// xprop's lines for the named properties of a shown top-level window ("" when it failed).
+std::string windowProperties(const QWidget* topLevel, const std::vector<std::string>& names);
+
+// Drags with the first mouse button held from one point of the screen to another, in steps
+// as a hand does; false when the pointer could not be driven.
+bool dragPointer(QPoint from, QPoint to);
 
 std::optional<XWindow> queryXWindow(unsigned long id);
 // The client windows managed by the window manager, bottom first (_NET_CLIENT_LIST_STACKING).
@@ -63,11 +79,15 @@ QImage grabScreen();
 // The window of a shown top-level widget.
 unsigned long xWindowOf(const QWidget* topLevel);
 
-// Waits, events running, until the window manager has framed every window (when it frames
-// at all), the programs have placed each by its frame, and none has moved for 300 ms, at
-// most 15 s; returns their views in the same order
-// (an empty view for a window the server does not know).
-std::vector<XWindow> settledWindows(const std::vector<const QWidget*>& windows);
+// Waits, events running, until the window manager has framed every window, the programs have
+// placed each by its frame and none has moved for 300 ms; returns their views in the same
+// order (an empty view for a window the server does not know). A wait longer than timeoutMs
+// fails the test, naming each window that did not settle and why.
+std::vector<XWindow> settledWindows(const std::vector<const QWidget*>& windows, int timeoutMs = 20000);
+
+// Waits, events running, until the window is exposed; otherwise a failure that says whether
+// the window is mapped, whether the manager manages it and whether the manager still runs.
+::testing::AssertionResult waitForExposed(QWidget* window, int timeoutMs = 30000);
 
 // The pixels of `rect` of `picture` that the screen shows otherwise, with the picture's
 // origin at `origin` on the screen (pixels off the screen count as differing).
