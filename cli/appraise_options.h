@@ -28,10 +28,4 @@ std::optional<std::string> takeAppraiseOptions(Args& args, AppraiseRequest& requ
 void printAppraisal(std::ostream& out, const inversion::Appraisal& appraisal,
                     const std::string& path);
 
-// Appraises a finished run of mrs invert (progress on err) and prints the result; the exit
-// code of the appraisal (0, or 1 when it failed or its file could not be written).
-int runAppraisal(const inversion::RunParameters& parameters, const inversion::RunReport& report,
-                 const AppraiseRequest& appraise, std::ostream& out, std::ostream& err,
-                 const char* who);
-
 }  // namespace mrs::cli

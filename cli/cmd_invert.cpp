@@ -2,9 +2,10 @@
 // are filtered and fitted, the sounding is inverted against the matrix and the result files
 // B.qov, B.qvi and B_TF.txt are written beside the data; the report B.qvi is printed. A run
 // that ends with an error code prints its message and exits with that code.
-// With --appraise N the inversion is appraised by N synthetic soundings afterwards
-// (B_appraisal.txt); the result files are the same with and without it.
+// With --appraise N the inversion is appraised by N synthetic soundings before the files are
+// switched (B_appraisal.txt goes with them); the result files are the same with and without it.
 #include <algorithm>
+#include <vector>
 #include <ostream>
 #include <unistd.h>
 
@@ -17,23 +18,6 @@
 #include "terminal_progress.h"
 
 namespace mrs::cli {
-
-int runAppraisal(const inversion::RunParameters& parameters, const inversion::RunReport& report,
-                 const AppraiseRequest& appraise, std::ostream& out, std::ostream& err,
-                 const char* who) {
-    TerminalProgress bars(err, who, {"Appraisal"});
-    bars.setMaximum(0, appraise.runs);
-    const inversion::RunAppraisal run = inversion::appraiseRun(
-        parameters, report, appraise.options(),
-        [&bars](int done, int) { bars.setPosition(0, done); });
-    if (!run.fileErrors.empty()) err << who << ": " << fileErrorLine(run.fileErrors) << "\n";
-    if (run.outcome.errorCode != 0) {
-        err << who << ": appraisal: " << run.outcome.detail << "\n";
-        return 1;
-    }
-    printAppraisal(out, run.outcome.appraisal, inversion::appraisalPath(report.basePath));
-    return run.written ? 0 : 1;
-}
 
 int cmdInvert(const Args& givenArgs, std::ostream& out, std::ostream& err) {
     const Command& self = commandNamed("invert");
@@ -74,11 +58,19 @@ int cmdInvert(const Args& givenArgs, std::ostream& out, std::ostream& err) {
         return 2;
     }
 
-    TerminalProgress bars(err, "mrs invert", {"Inversion"});
+    std::vector<std::string> labels = {"Inversion"};
+    if (appraise.runs > 0) labels.push_back("Appraisal");
+    TerminalProgress bars(err, "mrs invert", labels);
     bars.setMaximum(0, 100);
+    if (appraise.runs > 0) bars.setMaximum(1, appraise.runs);
     inversion::RunReport report;
-    const inversion::ErrorCode code = inversion::runInversion(
-        parameters, [&bars](int percent) { bars.setPosition(0, percent); }, &report);
+    inversion::RunAppraisal appraisal;
+    // The appraisal goes with the run's files: B_appraisal.txt is switched with them (a run
+    // without one removes that of an earlier run).
+    const inversion::ErrorCode code = inversion::runAppraisedInversion(
+        parameters, appraise.options(), &report, &appraisal,
+        [&bars](int percent) { bars.setPosition(0, percent); },
+        [&bars](int done, int) { bars.setPosition(1, done); });
     for (const std::string& note : report.notes) err << "mrs invert: " << note << "\n";
     if (!report.fileErrors.empty()) err << "mrs invert: " << fileErrorLine(report.fileErrors) << "\n";
     if (code != inversion::ErrorCode::None) {
@@ -90,15 +82,14 @@ int cmdInvert(const Args& givenArgs, std::ostream& out, std::ostream& err) {
     std::optional<std::string> text = readWholeFile(inversion::reportPath(report.basePath));
     if (!text) return 1;  // named among the files that could not be written
     out << *text;
-    const int written = report.fileErrors.empty() ? 0 : 1;
-    if (appraise.runs == 0) {
-        std::string why;
-        if (!inversion::removeStaleAppraisal(report.basePath, &why)) {
-            err << "mrs invert: could not remove the appraisal of an earlier run " << why << "\n";
-        }
-        return written;
+    int status = report.fileErrors.empty() ? 0 : 1;
+    if (appraise.runs == 0) return status;
+    if (appraisal.outcome.errorCode != 0) {
+        err << "mrs invert: appraisal: " << appraisal.outcome.detail << "\n";
+        return 1;
     }
-    return std::max(written, runAppraisal(parameters, report, appraise, out, err, "mrs invert"));
+    printAppraisal(out, appraisal.outcome.appraisal, inversion::appraisalPath(report.basePath));
+    return appraisal.written ? status : 1;
 }
 
 }  // namespace mrs::cli

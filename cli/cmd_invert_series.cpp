@@ -140,24 +140,16 @@ int cmdInvertSeries(const Args& givenArgs, std::ostream& out, std::ostream& err)
             failure = "Could not open file " + input->path + " (" + input->reason + ")";
         } else {
             inversion::RunReport report;
-            const inversion::ErrorCode code = inversion::runInversion(p, {}, &report, {false, true});
+            inversion::RunAppraisal a;
+            const inversion::ErrorCode code = inversion::runAppraisedInversion(
+                p, appraisal, &report, &a, {}, {}, {false, true});
             if (code != inversion::ErrorCode::None) {
                 failure = inversion::errorMessage(code);
                 if (!report.detail.empty()) failure += "(" + report.detail + ")";  // the message ends in a blank
             } else if (!report.fileErrors.empty()) {
                 failure = fileErrorLine(report.fileErrors);
-            } else if (appraisal.runs == 0) {
-                std::string why;
-                if (!inversion::removeStaleAppraisal(report.basePath, &why)) {
-                    failure = "could not remove the appraisal of an earlier run " + why;
-                }
-            } else {
-                const inversion::RunAppraisal a = inversion::appraiseRun(p, report, appraisal);
-                if (a.outcome.errorCode != 0) {
-                    failure = "appraisal: " + a.outcome.detail;
-                } else if (!a.fileErrors.empty()) {
-                    failure = fileErrorLine(a.fileErrors);
-                }
+            } else if (a.outcome.errorCode != 0) {
+                failure = "appraisal: " + a.outcome.detail;
             }
         }
         std::lock_guard<std::mutex> guard(lock);

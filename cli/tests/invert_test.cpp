@@ -164,7 +164,12 @@ TEST_F(Invert, AppraisalLeavesTheResultFilesAsTheyAre) {
     EXPECT_EQ(appraisal.rfind("# top_m bottom_m w_median w_p05 w_p95 ", 0), 0u) << appraisal;
     EXPECT_NE(appraisal.find("\n# depth of investigation: "), std::string::npos) << appraisal;
     with.erase("site_appraisal.txt");
-    EXPECT_EQ(with, without);
+    // The manifest of the set names the appraisal with the other files.
+    EXPECT_NE(with["site.qset"].find(" site_appraisal.txt\n"), std::string::npos) << with["site.qset"];
+    std::map<std::string, std::string> withoutManifest = without;
+    with.erase("site.qset");
+    withoutManifest.erase("site.qset");
+    EXPECT_EQ(with, withoutManifest);
     // The report first, as without the appraisal, then the appraisal's lines.
     EXPECT_EQ(appraised.out.rfind(plain.out, 0), 0u);
     EXPECT_NE(appraised.out.find("appraisal: 6 of 6 synthetic soundings inverted (parametric "

@@ -90,6 +90,7 @@ TEST(PlotCommand, DrawsTheAppraisalBandWhenItBelongsToTheResults) {
     };
     std::string err;
     std::filesystem::remove(base + "_appraisal.txt");
+    std::filesystem::remove(base + ".qset");
     EXPECT_EQ(counts(scratch("plain.png"), &err), std::make_pair(0, 0));
 
     ASSERT_TRUE(writeFileAtomic(base + "_appraisal.txt", formatAppraisalFile(appraisal)));
@@ -102,6 +103,44 @@ TEST(PlotCommand, DrawsTheAppraisalBandWhenItBelongsToTheResults) {
     ASSERT_TRUE(writeFileAtomic(base + "_appraisal.txt", formatAppraisalFile(appraisal)));
     EXPECT_EQ(counts(scratch("other.png"), &err), std::make_pair(0, 0));
     EXPECT_NE(err.find("its layers are not those of"), std::string::npos) << err;
+
+    // Results with a manifest: the band only from the appraisal it names as of their set.
+    const std::string qov = *readWholeFile(base + ".qov"), qid = *readWholeFile(base + ".qid");
+    appraisal.rows.clear();
+    for (const ResultsLayer& l : results->layers) {
+        appraisal.rows.push_back({});
+        AppraisalRow& row = appraisal.rows.back();
+        row.topM = l.topM;
+        row.bottomM = l.bottomM;
+        row.wP05 = 0.7 * l.waterCorrectedPercent;
+        row.wP95 = 1.3 * l.waterCorrectedPercent + 1.0;
+    }
+    FileSet set;
+    set.setManifest(base + ".qset");
+    set.add(base + ".qov", qov);
+    set.add(base + ".qid", qid);
+    set.add(base + "_appraisal.txt", formatAppraisalFile(appraisal));
+    ASSERT_TRUE(set.commit());
+    EXPECT_GT(counts(scratch("named.png"), &err).first, 2000) << err;
+    EXPECT_EQ(err, "");
+    struct Row {
+        const char* name;
+        bool named;  // the manifest names the appraisal (but not as it is now)
+    };
+    for (const Row& row : {Row{"replaced", true}, Row{"unnamed", false}}) {
+        SCOPED_TRACE(row.name);
+        if (!row.named) {
+            set.setManifest(base + ".qset");
+            set.add(base + ".qov", qov);
+            set.removeWithSet(base + "_appraisal.txt");
+            ASSERT_TRUE(set.commit());
+        }
+        appraisal.rows.front().wP95 += 1.0;
+        ASSERT_TRUE(writeFileAtomic(base + "_appraisal.txt", formatAppraisalFile(appraisal)));
+        EXPECT_EQ(counts(scratch(std::string(row.name) + ".png"), &err), std::make_pair(0, 0));
+        EXPECT_NE(err.find("_appraisal.txt: not of the run that wrote"), std::string::npos) << err;
+    }
+    std::filesystem::remove(base + ".qset");
 }
 
 // The picture is the screen of the asked size with every window at its place: the six

@@ -417,6 +417,15 @@ std::string fileSetMismatch(const std::string& manifestPath,
     return {};
 }
 
+bool fileSetNames(const std::string& manifestPath, const std::string& path) {
+    std::optional<std::string> text = readWholeFile(manifestPath, nullptr, 1u << 20);
+    if (!text) return false;
+    std::optional<std::map<std::string, ManifestEntry>> entries = parseManifest(*text);
+    if (!entries) return false;
+    const auto it = entries->find(baseName(path));
+    return it != entries->end() && !it->second.gone;
+}
+
 bool syncFileSystemOf(const std::string& path) {
     if (!syncOn.load(std::memory_order_relaxed)) return true;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

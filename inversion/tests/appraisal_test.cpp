@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 #include <filesystem>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "mrs/appraisal_file.h"
@@ -12,6 +13,7 @@
 #include "mrs/inversion/appraisal.h"
 #include "mrs/inversion/layer_kernel.h"
 #include "mrs/inversion/run_driver.h"
+#include "mrs/results_file.h"
 #include "synthetic_inversion.h"
 #include "synthetic_records.h"
 
@@ -251,26 +253,73 @@ TEST_F(Appraise, SameSeedSameFileOnAnyNumberOfThreads) {
               formatAppraisalFile(appraisalFileOf(a.outcome.appraisal)));
 }
 
-// No runs: nothing computed, nothing written; a run without an appraisal removes the file an
-// earlier appraisal left, which would describe other results.
-TEST_F(Appraise, NoRunsWriteNothingAndAStaleFileGoes) {
+// The appraisal is one of the run's set of files: written with it, named by its manifest,
+// switched out by a run without one. A run killed before the appraisal's rename leaves an
+// appraisal its manifest does not name as it is (the readers' check), and an appraisal made
+// after the run is written only beside the results it describes.
+TEST_F(Appraise, TheAppraisalSwitchesWithTheRunsFiles) {
     useLayeredTruth();
     writeRecords(20.0, 1);
-    const RunReport report = invert();
+    const std::string file = appraisalPath(base_), manifest = base_ + ".qset";
     AppraisalOptions o;
     o.runs = 0;
-    const RunAppraisal none = appraiseRun(ranWith_, report, o);
-    EXPECT_FALSE(none.written);
-    EXPECT_EQ(none.outcome.errorCode, 0);
-    EXPECT_TRUE(none.outcome.appraisal.layers.empty());
-    EXPECT_FALSE(fs::exists(appraisalPath(base_)));
+    RunParameters p = p_;
+    RunReport report;
+    RunAppraisal a;
+    ASSERT_EQ(runAppraisedInversion(p, o, &report, &a), ErrorCode::None);
+    EXPECT_FALSE(a.written);
+    EXPECT_TRUE(a.outcome.appraisal.layers.empty());
+    EXPECT_FALSE(fs::exists(file));
 
     o.runs = 3;
+    p = p_;
+    ASSERT_EQ(runAppraisedInversion(p, o, &report, &a), ErrorCode::None);
+    ASSERT_TRUE(a.written);
+    EXPECT_EQ(readWholeFile(file).value_or(""), formatAppraisalFile(appraisalFileOf(a.outcome.appraisal)));
+    EXPECT_TRUE(fileSetNames(manifest, file));
+    EXPECT_EQ(fileSetMismatch(manifest, {file}), "");
+    const std::string first = *readWholeFile(file);
+
+    // Killed just before the appraisal of another seed replaces the first one.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FileSet::setRenameSeamForTests([&](const std::string& path) {
+            if (path == file) ::_exit(3);
+        });
+        RunParameters q = p_;
+        AppraisalOptions other = o;
+        other.seed = 9;
+        runAppraisedInversion(q, other);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(readWholeFile(file).value_or(""), first);
+    EXPECT_EQ(fileSetMismatch(manifest, {file}), file);
+    EXPECT_EQ(resultSetProblem(base_ + ".qov"), "");
+
+    // Made afterwards: joins the set while its results are there, never beside others.
+    p = p_;
+    ASSERT_EQ(runInversion(p, {}, &report), ErrorCode::None);
+    ranWith_ = p;
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fileSetNames(manifest, file));
     ASSERT_TRUE(appraiseRun(ranWith_, report, o).written);
-    ASSERT_TRUE(fs::exists(appraisalPath(base_)));
-    EXPECT_TRUE(removeStaleAppraisal(base_));
-    EXPECT_FALSE(fs::exists(appraisalPath(base_)));
-    EXPECT_TRUE(removeStaleAppraisal(base_));  // nothing there is no failure
+    EXPECT_TRUE(fileSetNames(manifest, file));
+    EXPECT_EQ(fileSetMismatch(manifest, {file}), "");
+    RunParameters replacing = p_;
+    replacing.layers = 4;
+    RunReport replaced;
+    ASSERT_EQ(runInversion(replacing, {}, &replaced), ErrorCode::None);
+    ASSERT_FALSE(fs::exists(file));
+    const RunAppraisal late = appraiseRun(ranWith_, report, o);
+    EXPECT_FALSE(late.written);
+    ASSERT_EQ(late.fileErrors.size(), 1u);
+    EXPECT_NE(late.fileErrors[0].find("is no longer the result of this run"), std::string::npos)
+        << late.fileErrors[0];
+    EXPECT_FALSE(fs::exists(file));
 }
 
 // The depth of investigation against an independent integration of the loop kernel: at the

@@ -370,13 +370,6 @@ Inverted invert(const py::object& soundingValue, const py::object& matrixValue, 
     if (!out.report.fileErrors.empty()) throw Error("could not write " + out.report.fileErrors.front());
     const std::string base = out.report.basePath;
     std::string problem;
-#ifdef MRS_PYTHON_APPRAISAL
-    // As mrs invert without an appraisal: the appraisal of an earlier run described results
-    // that this run has replaced.
-    if (!inversion::removeStaleAppraisal(base, &problem)) {
-        throw Error("could not remove the appraisal of an earlier run " + problem);
-    }
-#endif
     std::optional<ResultsFile> results = readResultsFile(readText(inversion::resultsPath(base)), &problem);
     if (!results) throw Error(inversion::resultsPath(base) + ": " + problem);
     out.results = std::move(*results);

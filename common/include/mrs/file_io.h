@@ -92,6 +92,10 @@ std::string fileSetMismatch(const std::string& manifestPath,
                             const std::vector<std::string>& partnerPaths,
                             bool missingCounts = false);
 
+// True when the manifest names the file (a path beside it) as one of its set, not as gone:
+// with fileSetMismatch "" the file is then the one the set switched to.
+bool fileSetNames(const std::string& manifestPath, const std::string& path);
+
 // Syncs the whole file system that holds path (one call for a tree of many files written
 // without their own sync). False when the system refuses.
 bool syncFileSystemOf(const std::string& path);

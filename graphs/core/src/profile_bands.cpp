@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "mrs/file_io.h"
+#include "mrs/results_file.h"
 
 namespace mrs::graphs {
 namespace {
@@ -56,6 +57,14 @@ std::string loadProfileBands(GraphModel& m, const std::string& resultsPath,
     std::string error;
     const std::optional<std::string> text = readWholeFile(path, &error);
     if (!text) return "";  // no appraisal of these results
+    // A set with a manifest holds its appraisal: one it does not name (or names as gone), or
+    // that differs from it, is of another run or its switch was cut short.
+    const std::size_t keep = resultsPath.size() >= 4 ? resultsPath.size() - 4 : 0;
+    const std::string manifest = setManifestPath(resultsPath.substr(0, keep));
+    if (fileExists(manifest) &&
+        (!fileSetNames(manifest, path) || !fileSetMismatch(manifest, {path}).empty())) {
+        return path + ": not of the run that wrote " + resultsPath + "; no band is drawn";
+    }
     const std::optional<AppraisalFile> a = readAppraisalFile(*text, &error);
     if (!a) return path + ": " + error + "; no band is drawn";
     if (!sameLayers(*a, results)) {

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
-#include <filesystem>
 #include <thread>
 
 #include "mrs/inversion/decay_fit.h"
@@ -15,6 +14,7 @@
 #include "mrs/inversion/result_files.h"
 #include "mrs/inversion/signal_filters.h"
 #include "mrs/notch_filter.h"
+#include "mrs/results_file.h"
 #include "mrs/text_format.h"
 
 namespace mrs::inversion {
@@ -402,19 +402,11 @@ RunValues valuesOf(const Sounding& s, const InversionResult& result, const Resul
 }
 
 RunValues oneRun(const Plan& plan, int run) {
-    RunValues v;
     const Sounding synthetic = syntheticSounding(plan, run);
     const InversionOutcome inv = invertSounding(synthetic, *plan.matrix, plan.settings);
-    if (inv.errorCode != 0) return v;
-    const ResultsFile file = resultsFileOf(synthetic, inv.result, plan.context);
-    double column = 0.0;
-    for (const ResultsLayer& l : file.layers) {
-        column += l.waterCorrectedPercent / 100.0 * (l.bottomM - l.topM);
-        v.layers.push_back({l.waterCorrectedPercent, l.t2StarMs, l.t1Ms, l.permeability,
-                            l.transmissivity, column});
-    }
+    if (inv.errorCode != 0) return {};
+    RunValues v = valuesOf(synthetic, inv.result, plan.context);
     for (int r = 0; r < plan.n; ++r) v.e0.push_back(synthetic.records[static_cast<std::size_t>(r)].e0);
-    v.ok = true;
     return v;
 }
 
@@ -654,35 +646,90 @@ AppraisalFile appraisalFileOf(const Appraisal& a) {
     return f;
 }
 
+namespace {
+
+// The appraisal of a run with the parameters as it resolved them; the matrix is read again.
+AppraisalOutcome appraiseResolvedRun(const RunParameters& p, const RunReport& report,
+                                     AppraisalOptions options,
+                                     const AppraisalProgressFn& progress) {
+    std::string error;
+    std::optional<KernelMatrix> matrix = readKernelMatrix(p.matrixPath, &error);
+    if (!matrix) {
+        AppraisalOutcome out;
+        out.errorCode = 3;
+        out.detail = error;
+        return out;
+    }
+    options.processing = processingParameters(p);
+    options.cp = permeabilityConstantOf(p);
+    return appraiseInversion(report.sounding, *matrix, report.settings, report.result, options,
+                             progress);
+}
+
+}  // namespace
+
+double permeabilityConstantOf(const RunParameters& p) { return p.cpAutomatic ? 7e-9 : p.cp; }
+
+RunExtension appraisalStep(AppraisalOptions options, AppraisalProgressFn progress,
+                           RunAppraisal* out) {
+    return [options, progress = std::move(progress), out](const RunParameters& p,
+                                                          RunReport& report, FileSet& outputs) {
+        RunAppraisal done;
+        if (options.runs > 0) {
+            done.outcome = appraiseResolvedRun(p, report, options, progress);
+            if (done.outcome.errorCode == 0) {
+                outputs.add(appraisalPath(report.basePath),
+                            formatAppraisalFile(appraisalFileOf(done.outcome.appraisal)));
+                done.written = true;  // once the set is in place (runAppraisedInversion)
+            }
+        }
+        if (out) *out = std::move(done);
+    };
+}
+
+ErrorCode runAppraisedInversion(RunParameters& p, const AppraisalOptions& options,
+                                RunReport* report, RunAppraisal* appraisal,
+                                const ProgressFn& progress,
+                                const AppraisalProgressFn& appraisalProgress,
+                                WriteOptions writes) {
+    RunReport local;
+    RunReport& rep = report ? *report : local;
+    RunAppraisal localAppraisal;
+    RunAppraisal& a = appraisal ? *appraisal : localAppraisal;
+    a = RunAppraisal{};
+    const ErrorCode code = runInversion(p, progress, &rep, writes,
+                                        appraisalStep(options, appraisalProgress, &a));
+    // The appraisal is in place only when the whole set is.
+    if (!rep.resultFilesWritten) a.written = false;
+    return code;
+}
+
 RunAppraisal appraiseRun(const RunParameters& p, const RunReport& report,
                          AppraisalOptions options, const AppraisalProgressFn& progress) {
     RunAppraisal out;
     if (options.runs <= 0) return out;
-    std::string error;
-    std::optional<KernelMatrix> matrix = readKernelMatrix(p.matrixPath, &error);
-    if (!matrix) {
-        out.outcome.errorCode = 3;
-        out.outcome.detail = error;
-        return out;
-    }
-    options.processing = processingParameters(p);
-    options.cp = p.cpAutomatic ? 7e-9 : p.cp;
-    out.outcome = appraiseInversion(report.sounding, *matrix, report.settings, report.result,
-                                    options, progress);
+    out.outcome = appraiseResolvedRun(p, report, options, progress);
     if (out.outcome.errorCode != 0) return out;
     const std::string path = appraisalPath(report.basePath);
-    std::string why;
-    out.written = writeFileAtomic(
-        path, formatAppraisalFile(appraisalFileOf(out.outcome.appraisal)), &why);
-    if (!out.written) out.fileErrors.push_back(path + ": " + why);
+    // Only beside the results it describes: a run since then has replaced them.
+    ResultContext context;
+    context.dataLoopType = report.settings.dataLoopType;
+    context.cp = permeabilityConstantOf(p);
+    const std::string results = resultsPath(report.basePath);
+    if (readWholeFile(results) !=
+            formatResultsFile(resultsFileOf(report.sounding, report.result, context)) ||
+        !resultSetProblem(results).empty()) {
+        out.fileErrors.push_back(path + ": not written, " + results +
+                                 " is no longer the result of this run (a run has replaced it)");
+        return out;
+    }
+    // The file joins the run's set: its manifest names it, so a reader can tell an appraisal
+    // whose switch was cut short.
+    FileSet set;
+    set.setManifest(setManifestPath(report.basePath));
+    set.add(path, formatAppraisalFile(appraisalFileOf(out.outcome.appraisal)));
+    out.written = set.commit(&out.fileErrors);
     return out;
-}
-
-bool removeStaleAppraisal(const std::string& basePath, std::string* error) {
-    std::error_code ec;
-    std::filesystem::remove(appraisalPath(basePath), ec);
-    if (ec && error) *error = appraisalPath(basePath) + ": " + ec.message();
-    return !ec;
 }
 
 }  // namespace mrs::inversion

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "mrs/inversion/appraisal.h"
 #include "mrs/inversion/processing_files.h"
 #include "mrs/inversion/result_files.h"
 #include "mrs/file_io.h"
@@ -66,7 +67,7 @@ std::optional<InputProblem> checkRunInputs(const RunParameters& p) {
 }
 
 ErrorCode runInversion(RunParameters& p, const ProgressFn& progress, RunReport* report,
-                       WriteOptions writes) {
+                       WriteOptions writes, const RunExtension& extension) {
     RunReport local;
     RunReport& rep = report ? *report : local;
     rep = RunReport{};
@@ -144,6 +145,8 @@ ErrorCode runInversion(RunParameters& p, const ProgressFn& progress, RunReport* 
     context.timeConstantMs = static_cast<double>(p.timeConstantMs);
     context.cp = p.cpAutomatic ? 7e-9 : p.cp;
     addResultFiles(rep.sounding, rep.result, context, outputs);
+    outputs.removeWithSet(appraisalPath(B));
+    if (extension && inverted.errorCode == 0) extension(p, rep, outputs);
     rep.resultFilesWritten = outputs.commit(&rep.fileErrors);
     if (progress) progress(100);
     return static_cast<ErrorCode>(inverted.errorCode);

@@ -92,24 +92,16 @@ void TFComput::Timer1Timer() {
         Timer1->start();
         return;
     }
-    errorCode_ = inversion::runInversion(
-        parameters_, [this](int percent) { showProgress(percent); }, &report_);
-    if (errorCode_ == inversion::ErrorCode::None && report_.resultFilesWritten) {
-        if (appraiseRuns_ > 0) {
-            setWindowTitle(QStringLiteral("Appraisal in progress"));
-            showProgress(0);
-            inversion::AppraisalOptions options;
-            options.runs = appraiseRuns_;
-            appraisal_ = inversion::appraiseRun(
-                parameters_, report_, options,
-                [this](int done, int total) { showProgress(100 * done / std::max(1, total)); });
-        } else {
-            std::string why;
-            if (!inversion::removeStaleAppraisal(report_.basePath, &why)) {
-                appraisal_.fileErrors.push_back(why);
-            }
-        }
-    }
+    // The appraisal runs before the files are switched and goes with them; a run without
+    // one removes that of an earlier run.
+    inversion::AppraisalOptions options;
+    options.runs = appraiseRuns_;
+    errorCode_ = inversion::runAppraisedInversion(
+        parameters_, options, &report_, &appraisal_, [this](int percent) { showProgress(percent); },
+        [this](int done, int total) {
+            if (done == 0) setWindowTitle(QStringLiteral("Appraisal in progress"));
+            showProgress(100 * done / std::max(1, total));
+        });
     finished_ = true;
     Timer2->start();
 }

@@ -20,7 +20,9 @@ void setProfileBands(GraphModel& m, const AppraisalFile& appraisal);
 void clearProfileBands(GraphModel& m);
 
 // Reads the appraisal file beside the results, if there is one, and sets the bands when its
-// layers are those of the results (an appraisal of other results is not drawn); otherwise
+// layers are those of the results and, when the results have a manifest (B.qset), the
+// manifest names it as the appraisal of their set (an appraisal of other results, or one
+// whose switch was cut short, is not drawn); otherwise
 // clears them. Returns a note when a file is there but is not used, else "".
 std::string loadProfileBands(GraphModel& m, const std::string& resultsPath,
                              const ResultsFile& results);

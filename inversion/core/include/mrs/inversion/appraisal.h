@@ -117,18 +117,37 @@ std::vector<std::string> appraisalTableLines(const Appraisal& appraisal);
 std::string appraisalPath(const std::string& basePath);  // B_appraisal.txt
 AppraisalFile appraisalFileOf(const Appraisal& appraisal);
 
-// Appraisal of a finished run of runInversion (parameters as the run left them): the matrix
-// is read again, the runs are made and B_appraisal.txt is written whole beside the results.
+// The appraisal as part of a run.
 struct RunAppraisal {
     AppraisalOutcome outcome;
     std::vector<std::string> fileErrors;  // the appraisal file could not be written
     bool written = false;
 };
+
+// The permeability constant of a run's parameters (7e-9 when automatic).
+double permeabilityConstantOf(const RunParameters& p);
+
+// The extension of runInversion that appraises the inversion before the run's files are
+// switched: with options.runs > 0 B_appraisal.txt is added to the run's set, so that it is
+// switched with the results it describes or not at all (the processing and permeability
+// constant are those of the run). *out gets the outcome.
+RunExtension appraisalStep(AppraisalOptions options, AppraisalProgressFn progress,
+                           RunAppraisal* out);
+
+// runInversion with appraisalStep: the run and its appraisal as one set. appraisal->written
+// is true when the set with the appraisal is in place. With options.runs 0 the run is that
+// of runInversion (an earlier appraisal goes).
+ErrorCode runAppraisedInversion(RunParameters& p, const AppraisalOptions& options,
+                                RunReport* report = nullptr, RunAppraisal* appraisal = nullptr,
+                                const ProgressFn& progress = {},
+                                const AppraisalProgressFn& appraisalProgress = {},
+                                WriteOptions writes = {});
+
+// Appraisal of a run of runInversion that has finished (parameters as the run left them):
+// the matrix is read again, the runs are made and B_appraisal.txt joins the run's set of
+// files (its manifest names it). Not written (fileErrors) when the results beside it are no
+// longer those of report: another run has replaced them since.
 RunAppraisal appraiseRun(const RunParameters& parameters, const RunReport& report,
                          AppraisalOptions options, const AppraisalProgressFn& progress = {});
-
-// A run without an appraisal removes the B_appraisal.txt of an earlier run: it describes
-// results that the run has just replaced. False when a file is there and stays.
-bool removeStaleAppraisal(const std::string& basePath, std::string* error = nullptr);
 
 }  // namespace mrs::inversion

@@ -7,6 +7,7 @@
 // blacklist) and the toggling and writing back of blacklist lines.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,8 +65,17 @@ struct RunReport {
 // run are written as one set with its manifest (FileSet, setManifestPath): all of them or,
 // when the run fails or stops, none. writes.followLinks false refuses links in place of the
 // output files (a tree the suite owns); by default they are written through.
+//
+// extension, when given, is called once the sounding is inverted without error and before
+// the files are switched, with the parameters as the run resolved them: what it adds to the
+// set is switched with the run's files (the appraisal B_appraisal.txt). A run switches the
+// appraisal of an earlier run out with its set (removed unless the extension writes it
+// again): it described results that the run replaces.
+using RunExtension =
+    std::function<void(const RunParameters& p, RunReport& report, FileSet& outputs)>;
 ErrorCode runInversion(RunParameters& p, const ProgressFn& progress = {},
-                       RunReport* report = nullptr, WriteOptions writes = {});
+                       RunReport* report = nullptr, WriteOptions writes = {},
+                       const RunExtension& extension = {});
 
 // "View" window texts; an unreadable file gives no lines.
 std::vector<std::string> matrixViewLines(const std::string& matrixPath);

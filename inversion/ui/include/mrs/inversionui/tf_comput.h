@@ -21,8 +21,9 @@ class TFComput : public QDialog {
 public:
     // parameters: the run's parameters; the automatic values the run resolves are written
     // back into them.
-    // appraiseRuns: synthetic soundings of the appraisal after a successful run (0: none, and
-    // the appraisal file of an earlier run is removed).
+    // appraiseRuns: synthetic soundings of the appraisal of a successful inversion, made
+    // before the run's files are switched and switched with them (0: none, and the appraisal
+    // file of an earlier run is removed with the set).
     TFComput(inversion::RunParameters& parameters, QWidget* parent = nullptr,
              int appraiseRuns = 0);
 
