@@ -29,6 +29,8 @@ constexpr double kExpCut = 95.0;
 // interpolation.
 struct FineTable {
     std::vector<double> r;
+    double lnFirst = 0.0;  // ln r[0]
+    double perLn = 1.0;    // points per unit of ln r
     std::vector<cdouble> f[2], d1[2], d2[2], d3[2];  // [0] TC, [1] TD
 };
 
@@ -154,29 +156,69 @@ void buildFineTable(const EarthSection& earth, double z0, double z, int sub, Fin
         }
     }
     for (int c = 0; c < 2; ++c) dividedDifferences(t.r, t.f[c], t.d1[c], t.d2[c], t.d3[c]);
+    t.lnFirst = std::log(t.r[0]);
+    t.perLn = sub / kLnStep;
 }
 
-// Cubic through the four table points around r (two on each side where there are).
-cdouble fineValue(const FineTable& t, int c, double r) {
+// Base point of the cubic through the four table points around r (two on each side where
+// there are): the point below the largest r_j <= r. The points are uniform in ln r up to
+// rounding, so the search starts from the logarithm and steps to the exact neighbour.
+std::size_t fineBase(const FineTable& t, double r) {
     const std::size_t n = t.r.size();
-    std::size_t j = static_cast<std::size_t>(std::upper_bound(t.r.begin(), t.r.end(), r) - t.r.begin());
-    j = j == 0 ? 0 : j - 1;         // largest with r_j <= r
-    j = j == 0 ? 0 : j - 1;         // one point below it
-    j = std::min(j, n - 4);
+    const double guess = std::floor((std::log(r) - t.lnFirst) * t.perLn) + 1.0;
+    std::size_t u = guess <= 0.0 ? 0 : std::min(static_cast<std::size_t>(guess), n);  // first r_u > r
+    while (u > 0 && t.r[u - 1] > r) --u;
+    while (u < n && t.r[u] <= r) ++u;
+    std::size_t j = u == 0 ? 0 : u - 1;  // largest with r_j <= r
+    j = j == 0 ? 0 : j - 1;              // one point below it
+    return std::min(j, n - 4);
+}
+
+cdouble fineValue(const FineTable& t, int c, std::size_t j, double r) {
     const double a = r - t.r[j], b = r - t.r[j + 1], d = r - t.r[j + 2];
     return t.f[c][j] + a * (t.d1[c][j] + b * (t.d2[c][j] + d * t.d3[c][j]));
+}
+
+// (1 + x) e^-x - 1 for x = i k R, the whole-space factor less its static limit: by its series
+// while |x| is small (inside the resistive layer of the loop it stays below 1E-2), so that
+// no cancellation is left in it.
+cdouble dynamicPart(cdouble x) {
+    if (std::norm(x) < 0.01) {  // |x| < 0.1
+        // sum over m >= 2 of (-1)^m (1 - m) x^m / m!
+        return x * x * (-1.0 / 2 + x * (1.0 / 3 + x * (-1.0 / 8 + x * (1.0 / 30 + x * (-1.0 / 144 + x * (1.0 / 840))))));
+    }
+    return (1.0 + x) * std::exp(-x) - 1.0;
+}
+
+// The integral of (t^2 + rho2)^(-3/2) over t0 ... t1 (the static whole-space field of a
+// straight element, Biot-Savart), in a form free of cancellation when both ends lie on one
+// side far beyond the foot of the perpendicular.
+double staticLine(double t0, double t1, double rho2) {
+    const double r0 = std::sqrt(t0 * t0 + rho2), r1 = std::sqrt(t1 * t1 + rho2);
+    if (t0 * t1 > 0.0) return (t1 - t0) * (t1 + t0) / ((t1 * r0 + t0 * r1) * r0 * r1);
+    return (t1 / r1 - t0 / r0) / rho2;
 }
 
 void integrateReceiver(const EmfieldFineRequest& q, const FineTable& tab, double kq, int k,
                        double* out) {
     const double x = q.rx[k], y = q.ry[k], z = q.rz[k];
     const double dz = z - q.z0, dz2 = dz * dz;
+    const cdouble ikUnit(kq, kq);  // i k per metre, k = kq (1 - i)
     cdouble hx, hy, hz;
     for (int a = 0; a + 1 < q.vertices; ++a) {
         Segment s;
         if (!segmentFrom(q, a, x, y, s)) continue;
         const double pp = s.p * s.p;
+        // Whole space of layer 1: G = (1 + ikR) e^{-ikR} / R^3, k = kq (1 - i). Its static
+        // part 1/R^3, singular at the wire, is integrated along the element in closed form;
+        // the elements below carry the transforms and the rest of G, both smooth.
+        const bool closedForm = pp + dz2 >= kMinDistance * kMinDistance;
         cdouble sv, sc;
+        if (closedForm) {
+            const double line = staticLine(s.t0, s.t1, pp + dz2);
+            sc += -dz * line;
+            sv -= s.p * line;
+        }
         double t = s.t0;
         for (;;) {
             const double dist = std::sqrt(t * t + pp + dz2);
@@ -187,12 +229,13 @@ void integrateReceiver(const EmfieldFineRequest& q, const FineTable& tab, double
             const double tm = t + 0.5 * step;
             const double rh2 = tm * tm + pp;
             const double r = std::max(std::sqrt(rh2), kMinRadius);
-            cdouble fc = fineValue(tab, 0, r) / r;
-            cdouble fv = (s.p / (r * r)) * fineValue(tab, 1, r);
-            // Whole space of layer 1: G = (1 + ikR) e^{-ikR} / R^3, k = kq (1 - i).
+            const std::size_t j = fineBase(tab, r);
+            cdouble fc = fineValue(tab, 0, j, r) / r;
+            cdouble fv = (s.p / (r * r)) * fineValue(tab, 1, j, r);
             const double big = std::max(std::sqrt(rh2 + dz2), kMinDistance);
-            const cdouble ik(kq * big, kq * big);  // i k R
-            const cdouble gw = (1.0 + ik) * std::exp(-ik) / (big * big * big);
+            const cdouble ik = ikUnit * big;  // i k R
+            const cdouble gw = closedForm ? dynamicPart(ik) / (big * big * big)
+                                          : (1.0 + ik) * std::exp(-ik) / (big * big * big);
             fc += -dz * gw;
             fv += s.p * gw;
             sv -= step * fv;

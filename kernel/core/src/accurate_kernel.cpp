@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "emfield_fine.h"
 #include "mrs/kernel/kernel_integration.h"
@@ -13,16 +14,37 @@ namespace {
 constexpr double kWireDepthM = 0.01;
 constexpr double kTwoPi = 2.0 * kPi;
 
-// The grid's radii with every interval cut into `refine` equal parts.
-std::vector<double> refinedRadii(const PolarGrid& grid, int refine) {
+// Radii beyond the grid's last one: out to four times as far, in steps of a constant ratio.
+// The grid ends at five sizes (six reference radii for eights), where the field is the
+// dipole's, falling as r^-3; the plane beyond still holds 1.4E-4 of a row's largest kernel at
+// the largest pulse moments (a 100 m circle at 2 m, 10000 A-ms), and beyond four times as
+// far 4^-4 of that.
+constexpr double kFarReach = 4.0;
+constexpr int kFarSteps = 16;
+
+// The grid's radii with every interval cut into equal parts, then the far ones: `refine`
+// parts, or for a circle of wire radius `wire` as many as keep the parts within `spacing`
+// of their distance from the wire at the depth dz below it (at most `refine`). The field of
+// a circle is smooth on the scale of that distance, so deep in the ground a few of the grid's
+// radii hold it and only close under the wire at small depths are they cut finely.
+std::vector<double> refinedRadii(const PolarGrid& grid, int refine, double wire = 0.0, double dz = 0.0,
+                                 double spacing = 0.0) {
     std::vector<double> r{grid.r[0]};
     for (int i = 0; i + 1 < kRadii; ++i) {
         const double a = grid.r[static_cast<std::size_t>(i)], b = grid.r[static_cast<std::size_t>(i + 1)];
-        for (int t = 1; t <= refine; ++t) {
-            const double v = a + (b - a) * t / refine;
+        int parts = refine;
+        if (spacing > 0.0) {
+            const double across = a <= wire && wire <= b ? 0.0 : std::min(std::fabs(a - wire), std::fabs(b - wire));
+            const double nearest = std::sqrt(across * across + dz * dz);
+            parts = std::clamp(static_cast<int>(std::ceil((b - a) / (spacing * nearest))), 1, refine);
+        }
+        for (int t = 1; t <= parts; ++t) {
+            const double v = a + (b - a) * t / parts;
             if (v > r.back()) r.push_back(v);
         }
     }
+    const double last = r.back();
+    for (int k = 1; k <= kFarSteps; ++k) r.push_back(last * std::pow(kFarReach, static_cast<double>(k) / kFarSteps));
     return r;
 }
 
@@ -64,7 +86,7 @@ std::array<double, 4> lagrange4(const double* x, double t) {
 }
 
 // Weights of the cubic through four equally spaced nodes -1, 0, 1, 2 at the fraction u.
-std::array<double, 4> uniformCubic(double u) {
+inline std::array<double, 4> uniformCubic(double u) {
     return {-u * (u - 1.0) * (u - 2.0) / 6.0, (u + 1.0) * (u - 1.0) * (u - 2.0) / 2.0,
             -(u + 1.0) * u * (u - 2.0) / 2.0, (u + 1.0) * u * (u - 1.0) / 6.0};
 }
@@ -73,6 +95,21 @@ int cellsFor(double change, double step, int cap) {
     const double n = std::floor(std::fabs(change) / step) + 1.0;
     if (!(n >= 1.0)) return 1;
     return n > cap ? cap : static_cast<int>(n);
+}
+
+// Sides of the polygon of a circle for a receiver at `distance` from its wire: no longer
+// than the distance, so that the polygon's field, the same as the circle's on average along
+// the wire, is the circle's there (the ripple along a ring falls as exp(-2 pi distance /
+// side); with sides of 10 times the distance, those of 720 for a 100 m circle 4 cm below the
+// wire, it puts the kernel at 5 cm 3E-4 of its row maximum off at 275 A-ms, and sides of twice
+// the distance at 1 m 4E-4 at the largest pulse moments): a quarter of `circleVertices`
+// doubled as often as needed, up to 16 times `circleVertices`.
+int circleSides(double sizeM, double distance, const AccurateSettings& s) {
+    const double needed = kPi * sizeM / distance;
+    int sides = std::max(4, s.circleVertices / 4);
+    const int most = std::max(4, 16 * s.circleVertices);
+    while (sides < needed && sides < most) sides *= 2;
+    return std::min(sides, most);
 }
 
 }  // namespace
@@ -89,8 +126,10 @@ AccurateSettings finer(const AccurateSettings& s) {
     f.stepFraction = std::max(s.stepFraction / 2.0, 0.001);
     f.shapedStepFraction = std::max(s.shapedStepFraction / 2.0, 0.001);
     f.tipStepRad = s.tipStepRad / 2.0;
+    f.circleNodeSpacing = s.circleNodeSpacing / 2.0;
     f.maxCellsPerInterval = 2 * s.maxCellsPerInterval;
     f.maxPointsPerPulse = 4 * s.maxPointsPerPulse;
+    f.circlePointsPerPulse = 4 * s.circlePointsPerPulse;
     return f;
 }
 
@@ -149,7 +188,9 @@ bool accurateDepthField(const KernelInputs& in, double depthM, const AccurateSet
     // The field is kept in the loop's own frame; the azimuth enters through the direction of
     // the Earth's field in that frame (accurateDepthKernel).
     const bool circle = in.loopType == 1;
-    out.radii = refinedRadii(grid, circle ? s.radialRefine : s.shapedRadialRefine);
+    const double dz = std::max(depthM - kWireDepthM, 1e-3);
+    out.radii = circle ? refinedRadii(grid, s.radialRefine, in.sizeM / 2.0, dz, s.circleNodeSpacing)
+                       : refinedRadii(grid, s.shapedRadialRefine);
     const int nAngles = circle ? s.circleAngles
                                : (grid.angles - 1) * (in.loopType == 2 ? s.squareAngularRefine : s.angularRefine);
     out.angles.resize(static_cast<std::size_t>(nAngles));
@@ -191,6 +232,33 @@ bool accurateDepthField(const KernelInputs& in, double depthM, const AccurateSet
     const int quarter = nAngles / 4;
     const int rays = circle ? 1 : (mirror ? quarter + 1 : nAngles);
     const double stepFraction = circle ? s.stepFraction : s.shapedStepFraction;
+    if (circle) {
+        // One ray, its receivers grouped by the sides of the polygon that their distance
+        // from the wire asks: only those close under the wire at small depths need many.
+        std::map<int, std::vector<std::size_t>> groups;
+        for (std::size_t j = 0; j < nr; ++j) {
+            const double across = out.radii[j] - in.sizeM / 2.0;
+            groups[circleSides(in.sizeM, std::sqrt(across * across + dz * dz), s)].push_back(j);
+        }
+        h.assign(6 * nr, 0.0);
+        std::vector<double> part;
+        for (const auto& [sides, members] : groups) {
+            accurateWire(1, in.sizeM, 0.0, sides, wx, wy);
+            rx.resize(members.size());
+            ry.assign(members.size(), 0.0);
+            for (std::size_t m = 0; m < members.size(); ++m) rx[m] = out.radii[members[m]];
+            if (!callFine(wx, wy, 1 + in.layers, bottom.data(), rho.data(), in.larmorHz, rx, ry, depthM, s,
+                          stepFraction, part)) {
+                return false;
+            }
+            ++out.fieldCalls;
+            for (std::size_t m = 0; m < members.size(); ++m) {
+                std::copy_n(&part[6 * m], 6, &h[6 * members[m]]);
+            }
+        }
+        store(out.real, 0, true);
+        return true;
+    }
     for (int k = 0; k < rays; ++k) {
         const double phi = out.angles[static_cast<std::size_t>(k)];
         for (std::size_t j = 0; j < nr; ++j) {
@@ -242,6 +310,7 @@ int powerOfTwoAtLeast(int n) {
 // The integrand turns by at most this angle from node to node; the interpolation's error is
 // below 3E-6 of each point's weight.
 constexpr double kTipPerNodeRad = 0.1;
+constexpr std::size_t kFreshStart = 64;
 
 }  // namespace
 
@@ -268,7 +337,7 @@ std::array<Complex, kGridNodes> accurateDepthKernel(const KernelInputs& in, cons
         for (int j = 0; j < nr; ++j) {
             Complex br, bt;
             rotatingParts(node(field.real, k, j), frame, br, bt);
-            absT[static_cast<std::size_t>(k * nr + j)] = std::abs(bt);
+            absT[static_cast<std::size_t>(k * nr + j)] = std::sqrt(std::norm(bt));
         }
     }
     auto tipAt = [&](int k, int j) { return absT[static_cast<std::size_t>(k * nr + j)]; };
@@ -315,15 +384,29 @@ std::array<Complex, kGridNodes> accurateDepthKernel(const KernelInputs& in, cons
                     }
                     ringReal[static_cast<std::size_t>(k)] = a;
                 }
-                const int per = circle ? 1 : points / na;
+                if (circle) {
+                    // The ray at angle 0 turned to the point's angle phi: radial part along
+                    // (cos phi, sin phi), vertical part unchanged. B_R and B_T are linear in
+                    // the field, so they are their parts of the three pieces, weighed by
+                    // cos phi, sin phi and 1.
+                    const FieldVector& v = ringReal[0];
+                    Complex brC, btC, brS, btS, brZ, btZ;
+                    rotatingParts({v[0], 0.0, 0.0, v[3], 0.0, 0.0}, frame, brC, btC);
+                    rotatingParts({0.0, v[0], 0.0, 0.0, v[3], 0.0}, frame, brS, btS);
+                    rotatingParts({0.0, 0.0, v[2], 0.0, 0.0, v[5]}, frame, brZ, btZ);
+                    for (int p = 0; p < points; ++p) {
+                        const double cs = ringCos[static_cast<std::size_t>(p)], sn = ringSin[static_cast<std::size_t>(p)];
+                        const Complex bt = btZ + cs * btC + sn * btS, br = brZ + cs * brC + sn * brS;
+                        const double magnitudeT = std::sqrt(std::norm(bt));
+                        if (magnitudeT == 0.0 || br == Complex()) continue;
+                        sink(magnitudeT, weight / magnitudeT * (br * bt));
+                    }
+                    continue;
+                }
+                const int per = points / na;
                 for (int p = 0; p < points; ++p) {
                     FieldVector a{};
-                    if (circle) {
-                        // The ray at angle 0 turned to the point's angle.
-                        const double cs = ringCos[static_cast<std::size_t>(p)], sn = ringSin[static_cast<std::size_t>(p)];
-                        const FieldVector& v = ringReal[0];
-                        a = {v[0] * cs, v[0] * sn, v[2], v[3] * cs, v[3] * sn, v[5]};
-                    } else if (per == 1) {
+                    if (per == 1) {
                         a = ringReal[static_cast<std::size_t>(p)];
                     } else {
                         const int k = p / per;
@@ -338,7 +421,7 @@ std::array<Complex, kGridNodes> accurateDepthKernel(const KernelInputs& in, cons
                     rotatingParts(a, frame, br, bt);
                     // |B_R| exp(i (psi_R + psi_T)) = B_R B_T / |B_T|; a point without a
                     // transmit or receive field adds nothing.
-                    const double magnitudeT = std::abs(bt);
+                    const double magnitudeT = std::sqrt(std::norm(bt));
                     if (magnitudeT == 0.0 || br == Complex()) continue;
                     sink(magnitudeT, weight / magnitudeT * (br * bt));
                 }
@@ -368,7 +451,9 @@ std::array<Complex, kGridNodes> accurateDepthKernel(const KernelInputs& in, cons
                                                               std::max(1, s.maxCellsPerInterval / 8)));
                 total += static_cast<std::size_t>(2 * cellsQ[ui]) * static_cast<std::size_t>(pointsQ[ui]);
             }
-            if (total <= s.maxPointsPerPulse * static_cast<std::size_t>(std::max(1, na / 32)) || step > 1e6) break;
+            const std::size_t budget = circle ? s.circlePointsPerPulse
+                                              : s.maxPointsPerPulse * static_cast<std::size_t>(std::max(1, na / 32));
+            if (total <= budget || step > 1e6) break;
         }
         for (std::size_t ui = 0; ui + 1 < static_cast<std::size_t>(nr); ++ui) {
             cellsOf[ui] = std::max(cellsOf[ui], cellsQ[ui]);
@@ -398,6 +483,30 @@ std::array<Complex, kGridNodes> accurateDepthKernel(const KernelInputs& in, cons
         const double current = in.turns * q[static_cast<std::size_t>(jq)] / in.pulseMs;
         const double dwq = dw[static_cast<std::size_t>(jq)];
         Complex sum;
+        if (dwq == 0.0) {
+            // On resonance the integrand at node b is sin((b - 1) d) with one step d of the
+            // tipping angle: the sines follow by turning a unit vector through d, started
+            // afresh from the sine and cosine every kFreshStart nodes so that the rounding of
+            // the turns cannot grow.
+            const double d = kGammaProton * h * current * tauS;
+            const double cd = std::cos(d), sd = std::sin(d);
+            double sumRe = 0.0, sumIm = 0.0, c = 0.0, sn = 0.0;
+            for (std::size_t b = 0; b < nodes.size(); ++b) {
+                if (b % kFreshStart == 0) {
+                    const double theta = (static_cast<double>(b) - 1.0) * d;
+                    c = std::cos(theta);
+                    sn = std::sin(theta);
+                } else {
+                    const double turned = c * cd - sn * sd;
+                    sn = sn * cd + c * sd;
+                    c = turned;
+                }
+                sumRe += nodes[b].real() * sn;
+                sumIm += nodes[b].imag() * sn;
+            }
+            kernel[static_cast<std::size_t>(jq)] = kernelScale(in.turns, in.larmorHz) * Complex(sumRe, sumIm);
+            continue;
+        }
         for (std::size_t b = 0; b < nodes.size(); ++b) {
             if (nodes[b] == Complex()) continue;
             // The integrand is odd in |B_T| and smooth through 0: the node below 0 takes its

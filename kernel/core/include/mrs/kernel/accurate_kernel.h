@@ -26,7 +26,8 @@
 namespace mrs::kernel {
 
 struct AccurateSettings {
-    int radialRefine = 8;        // each interval of the 75 radii cut into this many (circles)
+    int radialRefine = 16;       // each interval of the 75 radii cut into at most this many (circles)
+    double circleNodeSpacing = 0.05;  // circles: radii apart by at most this part of their distance to the wire
     int shapedRadialRefine = 4;  // the same for squares and eights, whose field needs a call per ray
     // Each interval of the angles of the polar grid likewise: the field of a straight wire
     // changes sharply along a ring that crosses it close under the wire, so a square (32
@@ -34,14 +35,17 @@ struct AccurateSettings {
     int angularRefine = 4;       // eights (types 3 and 4)
     int squareAngularRefine = 8; // squares
     int circleAngles = 32;       // points around a ring of a circle at the least (its field is one ray turned)
-    int circleVertices = 720;    // sides of the polygon standing for a circle or a lobe
+    int circleVertices = 720;    // sides of the polygon standing for a circle or a lobe (a circle
+                                 // takes from a quarter to 16 times as many: sides no longer
+                                 // than the depth below the wire)
     int lnSubdivision = 4;       // field-table points per 0.2 in ln r
-    double stepFraction = 0.01;  // wire element / distance in the field integration (circles)
-    double shapedStepFraction = 0.02;  // the same for squares and eights
+    double stepFraction = 0.05;  // wire element / distance in the field integration (circles)
+    double shapedStepFraction = 0.05;  // the same for squares and eights
     double tipStepRad = 0.5;     // largest change of the tipping angle across one cell
     bool mirrorRays = true;      // squares and eights: rays of one quadrant, the rest mirrored
     int maxCellsPerInterval = 256;       // radial cells of one interval (angular: an eighth)
     std::size_t maxPointsPerPulse = 200000;  // points of the plane per depth and pulse moment, per 32 angles
+    std::size_t circlePointsPerPulse = 2000000;  // the same for circles (whose points cost less)
 };
 
 // The settings of `s` made finer by a factor 2 in every respect (for convergence checks).
