@@ -7,6 +7,8 @@
 #include "mrs/testing/scratch.h"
 
 #include "mrs/file_io.h"
+#include "mrs/file_lock.h"
+#include "mrs/hydconv/hydrus_export.h"
 #include "mrs/text_format.h"
 #include "mrs/text_reader.h"
 #include "tool_run.h"
@@ -293,6 +295,46 @@ TEST(HydrusCommand, LinksInTheTreeAreNotWrittenThrough) {
         fs::remove(tree + "/" + folder);
     }
     ASSERT_EQ(runMrs({"hydrus", "compare", project, index}).code, 0);
+}
+
+// A series inversion and an export of the same index never overlap: each is turned away
+// while the other holds the tree (an inversion holds it shared, so that inversions of one
+// series may run side by side), and the one turned away writes nothing.
+TEST(HydrusCommand, InvertSeriesAndExportTakeTurns) {
+    const std::string project = copyProject("1infiltr", "series_lock");
+    const std::string root = fs::path(project).parent_path().string();
+    const std::string matrix = exampleMatrix(root);
+    const std::string index = root + "/mrs/series.bhm";
+    const std::string tree = root + "/mrs/series";
+    const std::string lockPath = hyd::exportLockPath(tree);
+    ASSERT_EQ(runMrs({"hydrus", "to-mrs", project, matrix, index}).code, 0);
+    {
+        std::optional<FileLock> exporting = FileLock::acquireRemoved(lockPath, FileLock::Wait::No);
+        ASSERT_TRUE(exporting);
+        ToolRun run = runMrs({"invert-series", index, matrix});
+        EXPECT_EQ(run.code, 2);
+        EXPECT_EQ(run.err, "mrs invert-series: an export to " + index +
+                               " is running; nothing was inverted (run it again once the export has ended)\n");
+        EXPECT_FALSE(fs::exists(tree + "/Time_1/MRS_Mod_Time_1.qov"));
+    }
+    EXPECT_FALSE(fs::exists(lockPath));
+    {
+        std::optional<FileLock> inverting =
+            FileLock::acquireRemoved(lockPath, FileLock::Wait::No, nullptr, nullptr, FileLock::Mode::Shared);
+        ASSERT_TRUE(inverting);
+        const std::string before = *readWholeFile(tree + "/Time_2/MRS_Mod_Time_2.01");
+        ToolRun run = runMrs({"hydrus", "to-mrs", project, matrix, index, "--yes", "--seed", "7"});
+        EXPECT_EQ(run.code, 2);
+        EXPECT_NE(run.err.find("The series " + index + " is being inverted; nothing was written"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(*readWholeFile(tree + "/Time_2/MRS_Mod_Time_2.01"), before);
+        // A second inversion of the series runs beside the first, and leaves the lock to it.
+        run = runMrs({"invert-series", index, matrix});
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_TRUE(fs::exists(lockPath));
+    }
+    EXPECT_FALSE(fs::exists(lockPath));
+    ASSERT_EQ(runMrs({"hydrus", "to-mrs", project, matrix, index, "--yes"}).code, 0);
 }
 
 TEST(HydrusCommand, InvertSeriesReportsFailedSteps) {

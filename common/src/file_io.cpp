@@ -13,9 +13,13 @@
 #include <functional>
 #include <utility>
 #include <vector>
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace mrs {
@@ -444,6 +448,125 @@ bool syncFolder(const std::string& folder) {
 }
 
 void setSyncForBenchmarks(bool on) { syncOn.store(on); }
+
+namespace {
+
+std::string& removalGate() {
+    static std::string gate;
+    return gate;
+}
+
+// The detached remover runs in a child of a process that may have other threads: until it
+// ends it calls nothing but the system (no allocation, no lock of the C library), each
+// folder read into a buffer on the stack.
+constexpr int kRemovalDepth = 16;
+
+void appendNumber(char* out, unsigned long value) {
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && n < 20);
+    while (n > 0) *out++ = digits[--n];
+    *out = '\0';
+}
+
+// Removes what is inside the open folder dirFd, links as links; true when anything went.
+// Folders deeper than kRemovalDepth are moved up into the top folder and removed from there
+// in a later pass, so that no tree is too deep for the stack.
+bool removeInside(int dirFd, int topFd, int depth, unsigned long& moved) {
+    bool progress = false;
+    for (int pass = 0; pass < 64; ++pass) {
+        bool removedThisPass = false;
+        ::lseek(dirFd, 0, SEEK_SET);
+        alignas(8) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::getdents64(dirFd, buffer, sizeof buffer);
+            if (n <= 0) break;
+            for (ssize_t offset = 0; offset < n;) {
+                const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + offset);
+                offset += entry->d_reclen;
+                const char* name = entry->d_name;
+                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+                if (::unlinkat(dirFd, name, 0) == 0) {
+                    removedThisPass = true;
+                    continue;
+                }
+                if (errno != EISDIR && errno != EPERM) continue;
+                if (depth < kRemovalDepth) {
+                    const int sub = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                    if (sub >= 0) {
+                        removeInside(sub, topFd, depth + 1, moved);
+                        ::close(sub);
+                    }
+                    if (::unlinkat(dirFd, name, AT_REMOVEDIR) == 0) removedThisPass = true;
+                } else {
+                    char up[32] = "deep-";
+                    appendNumber(up + 5, moved++);
+                    if (::renameat2(dirFd, name, topFd, up, RENAME_NOREPLACE) == 0) removedThisPass = true;
+                }
+            }
+        }
+        if (!removedThisPass) break;
+        progress = true;
+    }
+    return progress;
+}
+
+[[noreturn]] void removeTreeAndExit(const char* folder) {
+    // Nothing of the caller's stays open here: not its output (a caller waiting for the
+    // end of that output would wait for the removal), nor its locks.
+    if (::close_range(0, ~0u, 0) != 0) {
+        for (int fd = 0; fd < 65536; ++fd) ::close(fd);
+    }
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null == 0) {
+        ::dup2(0, 1);
+        ::dup2(0, 2);
+    }
+    const int top = ::open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (top < 0 || ::flock(top, LOCK_EX | LOCK_NB) != 0) ::_exit(0);  // another remover has it
+    const char* gate = removalGate().c_str();
+    for (int wait = 0; gate[0] != '\0' && wait < 6000 && ::access(gate, F_OK) != 0; ++wait) {
+        const struct timespec tick {0, 10'000'000};
+        ::nanosleep(&tick, nullptr);
+    }
+    unsigned long moved = 0;
+    while (removeInside(top, top, 0, moved)) {
+    }
+    ::unlinkat(AT_FDCWD, folder, AT_REMOVEDIR);
+    ::_exit(0);
+}
+
+}  // namespace
+
+bool removeTreeDetached(const std::string& folder) {
+    const char* path = folder.c_str();
+    const pid_t first = ::fork();
+    if (first < 0) return false;
+    if (first == 0) {
+        // A session of its own, and a grandchild that the caller never has to wait for.
+        ::setsid();
+        const pid_t second = ::fork();
+        if (second != 0) ::_exit(second < 0 ? 1 : 0);
+        removeTreeAndExit(path);
+    }
+    int status = 0;
+    pid_t waited;
+    do {
+        waited = ::waitpid(first, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited < 0) return errno == ECHILD;  // children not kept (SIGCHLD ignored)
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool folderRemovalRuns(const std::string& folder) {
+    bool busy = false;
+    return !FileLock::acquire(folder, FileLock::Wait::No, &busy) && busy;
+}
+
+void setDetachedRemovalGateForTests(std::string path) { removalGate() = std::move(path); }
 
 namespace {
 

@@ -88,12 +88,28 @@ std::vector<std::string> differences(const std::map<std::string, std::string>& a
     return names;
 }
 
+// The names in a folder once the trees that exports gave up there are removed (they are
+// removed in the background: a minute at most is waited for, then they are named too).
 std::set<std::string> namesIn(const std::string& folder) {
     std::set<std::string> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
-        names.insert(e.path().filename().string());
+    for (int wait = 0; wait < 6000; ++wait) {
+        names.clear();
+        bool removing = false;
+        for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+            names.insert(e.path().filename().string());
+            removing = removing || e.path().filename().string().find(".export-gone-") != std::string::npos;
+        }
+        if (!removing) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return names;
+}
+
+std::string goneTreeIn(const std::string& folder) {
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+        if (e.path().filename().string().rfind(".series.export-gone-", 0) == 0) return e.path().string();
+    }
+    return {};
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -522,6 +538,54 @@ TEST_F(ExportTree, InterruptedSwapsArePutRight) {
                   c.rootThere ? "new" : "previous");
         EXPECT_EQ(fileExists(folder + "/series/notes.txt"), c.notesAfter != nullptr);
     }
+}
+
+// The previous tree goes after the export has returned: moved out of the way beside the tree
+// whole, its export files removed by a process of its own (held back here until the test has
+// looked), the new tree complete and untouched by the removal. A tree given up by a remover
+// that was killed is removed by the next export, links in it removed as links.
+TEST_F(ExportTree, PreviousTreeIsRemovedAfterTheExportReturns) {
+    const std::string folder = scratchFolder("gone");
+    const std::string gate = scratchFolder("gone_gate") + "/open";
+    ExportRequest r = request(folder);
+    r.confirm = [] { return true; };
+    ASSERT_EQ(exportToMrs(exportRun(3), matrix, r).outcome.code, 0);
+    const std::string previousMod = *readWholeFile(folder + "/series/Time_2/MRS_Mod_Time_2.mod");
+    fs::create_directories(folder + "/series/Time_2/picks");
+    ASSERT_TRUE(writeFileAtomic(folder + "/series/Time_2/picks/p.txt", "mine"));
+
+    setDetachedRemovalGateForTests(gate);
+    const ExportResult result = exportToMrs(exportRun(4), matrix, r);
+    ASSERT_EQ(result.outcome.code, 0) << result.outcome.message;
+    EXPECT_TRUE(result.warnings.empty());
+    const std::string gone = goneTreeIn(folder);
+    ASSERT_FALSE(gone.empty());
+    EXPECT_TRUE(folderRemovalRuns(gone));
+    EXPECT_EQ(*readWholeFile(gone + "/Time_2/MRS_Mod_Time_2.mod"), previousMod);
+    EXPECT_FALSE(fs::exists(gone + "/Time_2/picks"));
+    const std::map<std::string, std::string> installed = snapshot(folder + "/series");
+    EXPECT_EQ(installed.size(), 1u + 4u * 23u + 2u);  // All_zud, four folders of 22 files, the picks
+    EXPECT_EQ(installed.at("Time_2/picks/p.txt"), "mine");
+    ASSERT_TRUE(writeFileAtomic(gate, ""));
+    EXPECT_EQ(namesIn(folder), (std::set<std::string>{"series", "series.bhm"}));
+    EXPECT_EQ(differences(installed, snapshot(folder + "/series")), std::vector<std::string>{});
+    setDetachedRemovalGateForTests("");
+
+    // What a killed remover leaves, deeper than the remover descends, with links to a folder
+    // and a file outside.
+    const std::string outside = scratchFolder("gone_outside");
+    ASSERT_TRUE(writeFileAtomic(outside + "/precious.txt", "keep"));
+    const std::string left = folder + "/.series.export-gone-1-0";
+    std::string deep = left;
+    for (int level = 0; level < 40; ++level) deep += "/d";
+    fs::create_directories(deep);
+    ASSERT_TRUE(writeFileAtomic(deep + "/MRS_Mod_Time_1.mod", "old"));
+    fs::create_directory_symlink(outside, left + "/Time_1");
+    fs::create_symlink(outside + "/precious.txt", left + "/d/precious.txt");
+    ASSERT_EQ(exportToMrs(exportRun(2), matrix, r).outcome.code, 0);
+    EXPECT_EQ(namesIn(folder), (std::set<std::string>{"series", "series.bhm"}));
+    EXPECT_EQ(namesIn(outside), std::set<std::string>{"precious.txt"});
+    EXPECT_EQ(*readWholeFile(outside + "/precious.txt"), "keep");
 }
 
 // The export's own folders are every Time_N, however many the previous export had (more than

@@ -104,6 +104,19 @@ bool syncFolder(const std::string& folder);
 // Benchmarks: switches every sync of this file off (false) or on, to measure its cost.
 void setSyncForBenchmarks(bool on);
 
+// Removes a folder tree without making the caller wait: a detached process of its own
+// (outside the caller's session, holding none of its files) locks the folder (FileLock on
+// the folder), removes what is inside without following links, then the folder. False when
+// no such process could be started: the caller removes the tree itself. A tree whose
+// remover was killed is left locked by nobody (folderRemovalRuns tells), and is taken up
+// again by calling this once more.
+bool removeTreeDetached(const std::string& folder);
+// True while a process started by removeTreeDetached works on the folder.
+bool folderRemovalRuns(const std::string& folder);
+// Tests: the detached remover waits until this file exists before it removes anything (at
+// most a minute), so that a test can look at the tree it was given. Empty to switch it off.
+void setDetachedRemovalGateForTests(std::string path);
+
 // removeStaleTemporaries for every file named from the base path B (B.qov, B.f1, ...).
 void removeStaleTemporariesOfBase(const std::string& basePath);
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include "mrs/file_io.h"
 #include "mrs/file_lock.h"
@@ -329,14 +330,41 @@ bool carryOverEntry(const fs::path& entry, const fs::path& root) {
     } else {
         return carry(entry, root / name);
     }
-    if (complete) fs::remove_all(entry, ec);
     return complete;
 }
 
-// Gives up the previous tree: what is not the export's own goes into the new tree, the rest
-// is removed. Its entries (one Time_N folder each, some 22 files) are worked through by a
-// pool of threads: removing a tree of 4096 print times one file after the other takes far
-// longer than writing it.
+// Where a previous tree goes once it holds the export's own files only: a name of its own
+// beside the tree, ".name.export-gone-PID-N", that the next export recognises.
+std::string gonePrefix(const std::string& root) { return besideRoot(root, ".export-gone-"); }
+std::string gonePath(const std::string& root) {
+    static std::atomic<unsigned> counter{0};
+    return gonePrefix(root) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
+// Removes a tree of the export's own files without making the user wait for it: removing a
+// tree of 4096 print times takes far longer than writing one. Where no remover can be
+// started, it is removed here.
+void removeGoneTree(const std::string& gone) {
+    std::error_code ec;
+    if (!removeTreeDetached(gone)) fs::remove_all(gone, ec);
+}
+
+// Trees given up by earlier exports whose remover was killed before it ended are taken up
+// again (those whose remover still runs are left to it).
+void removeGoneTrees(const std::string& root) {
+    const fs::path prefix(gonePrefix(root));
+    const std::string start = prefix.filename().string();
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(prefix.parent_path().empty() ? "." : prefix.parent_path(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.compare(0, start.size(), start) != 0 || !isRealFolder(e.path())) continue;
+        if (!folderRemovalRuns(e.path().string())) removeGoneTree(e.path().string());
+    }
+}
+
+// Gives up the previous tree: what is not the export's own goes into the new tree (its
+// entries, one Time_N folder each, looked through by a pool of threads), the rest is moved
+// out of the way and removed in the background.
 void retire(const std::string& previous, const std::string& root,
             std::vector<std::string>& warnings) {
     const std::vector<fs::path> entries = entriesOf(previous);
@@ -354,12 +382,17 @@ void retire(const std::string& previous, const std::string& root,
         }
     }
     std::error_code ec;
-    if (complete) {
-        fs::remove_all(previous, ec);
-    } else {
+    if (!complete) {
         warnings.push_back("The previous export tree is kept in " + previous +
                            ": some of its entries have names the new tree already uses");
+        return;
     }
+    const std::string gone = gonePath(root);
+    if (std::rename(previous.c_str(), gone.c_str()) != 0) {
+        fs::remove_all(previous, ec);
+        return;
+    }
+    removeGoneTree(gone);
 }
 
 // The files every print time of a complete tree holds; the first one missing ("" when none).
@@ -461,6 +494,7 @@ void recoverInterruptedExport(const std::string& indexPath, std::vector<std::str
         }
     }
     if (isRealFolder(root)) fs::remove(fs::path(root) / kBuildingMarker, ec);
+    removeGoneTrees(root);
     removeStaleTemporaries(indexPath);
 }
 
@@ -497,9 +531,14 @@ ExportResult exportToMrs(const HydrusRun& run, const KernelMatrix& matrix,
     std::optional<FileLock> exportLock =
         FileLock::acquireRemoved(exportLockPath(root), FileLock::Wait::No, &busy, &lockProblem);
     if (!exportLock) {
-        result.outcome = busy ? Outcome::error("Another export to " + request.indexPath +
-                                               " is running; nothing was written")
-                              : Outcome::notOpened(exportLockPath(root), lockProblem);
+        // Held by an export, or shared by inversions of the series (which take it only shared).
+        const bool inverted = busy && FileLock::acquire(exportLockPath(root), FileLock::Wait::No, nullptr,
+                                                        nullptr, FileLock::Mode::Shared);
+        result.outcome = inverted ? Outcome::error("The series " + request.indexPath +
+                                                   " is being inverted; nothing was written")
+                         : busy   ? Outcome::error("Another export to " + request.indexPath +
+                                                   " is running; nothing was written")
+                                  : Outcome::notOpened(exportLockPath(root), lockProblem);
         return result;
     }
     recoverInterruptedExport(request.indexPath, result.warnings);

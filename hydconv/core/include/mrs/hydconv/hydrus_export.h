@@ -107,9 +107,14 @@ bool writesRecords(const ExportKernel& kernel);
 // the files directly inside every real Time_N folder (whatever N, listed by the index or not)
 // and the "*.qov" files of All_zud. Everything else (sub-folders, notes, the comparison's
 // Brevant_to_Surfer tables, links, which are never followed) is carried into the new tree.
+// What goes is moved aside whole, as F/.name.export-gone-PID-N, and removed by a process of
+// its own (removeTreeDetached): the export does not wait for it. One whose remover was
+// killed is removed by the next export.
 std::string exportStagingPath(const std::string& root);
 // The lock file of the exports to one index, F/.name.export-lock, there while an export
-// runs: a second export started meanwhile is refused before it touches anything.
+// runs: a second export started meanwhile is refused before it touches anything. Runs that
+// read or invert the tree take it shared (FileLock::Mode::Shared): an export is refused while
+// they run, and they are refused while an export runs.
 std::string exportLockPath(const std::string& root);
 // Finishes or undoes what an interrupted export to the index F/name.bhm left beside its tree:
 // a half-built new tree is removed, a previous tree that was not yet put back or retired is
