@@ -514,19 +514,21 @@ bool removeInside(int dirFd, int topFd, int depth, unsigned long& moved) {
     return progress;
 }
 
-[[noreturn]] void removeTreeAndExit(const char* folder) {
+// The remover's end of removeTreeDetached: top is the folder, open and locked.
+[[noreturn]] void removeTreeAndExit(const char* folder, int top) {
     // Nothing of the caller's stays open here: not its output (a caller waiting for the
     // end of that output would wait for the removal), nor its locks.
-    if (::close_range(0, ~0u, 0) != 0) {
-        for (int fd = 0; fd < 65536; ++fd) ::close(fd);
+    const unsigned kept = static_cast<unsigned>(top);
+    if ((kept > 0 && ::close_range(0, kept - 1, 0) != 0) || ::close_range(kept + 1, ~0u, 0) != 0) {
+        for (int fd = 0; fd < 65536; ++fd) {
+            if (fd != top) ::close(fd);
+        }
     }
     const int null = ::open("/dev/null", O_RDWR);
     if (null == 0) {
         ::dup2(0, 1);
         ::dup2(0, 2);
     }
-    const int top = ::open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (top < 0 || ::flock(top, LOCK_EX | LOCK_NB) != 0) ::_exit(0);  // another remover has it
     const char* gate = removalGate().c_str();
     for (int wait = 0; gate[0] != '\0' && wait < 6000 && ::access(gate, F_OK) != 0; ++wait) {
         const struct timespec tick {0, 10'000'000};
@@ -543,20 +545,32 @@ bool removeInside(int dirFd, int topFd, int depth, unsigned long& moved) {
 
 bool removeTreeDetached(const std::string& folder) {
     const char* path = folder.c_str();
+    // The folder is locked before the remover starts, so that from the return on it is
+    // known to be in hand; the remover inherits the lock and holds it to its end.
+    const int top = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (top < 0) return false;
+    if (::flock(top, LOCK_EX | LOCK_NB) != 0) {
+        ::close(top);
+        return errno == EWOULDBLOCK;  // a remover has it already
+    }
     const pid_t first = ::fork();
-    if (first < 0) return false;
+    if (first < 0) {
+        ::close(top);
+        return false;
+    }
     if (first == 0) {
         // A session of its own, and a grandchild that the caller never has to wait for.
         ::setsid();
         const pid_t second = ::fork();
         if (second != 0) ::_exit(second < 0 ? 1 : 0);
-        removeTreeAndExit(path);
+        removeTreeAndExit(path, top);
     }
     int status = 0;
     pid_t waited;
     do {
         waited = ::waitpid(first, &status, 0);
     } while (waited < 0 && errno == EINTR);
+    ::close(top);
     if (waited < 0) return errno == ECHILD;  // children not kept (SIGCHLD ignored)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
