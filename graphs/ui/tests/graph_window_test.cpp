@@ -328,6 +328,7 @@ TEST(SmallWindows, ShowTheirTextsWholeAtEightAndFourteenPoints) {
         for (QWidget* w : std::initializer_list<QWidget*>{&axes, &options, owner.controlBar()}) {
             w->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+            if (w != owner.controlBar()) EXPECT_TRUE(mrs::ui::testing::isSmallWindow(w));
             for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
                 if (qobject_cast<QToolButton*>(b)) continue;  // the arrows have no caption
                 if (qobject_cast<QPushButton*>(b)) {

@@ -11,6 +11,7 @@
 namespace mrs::hyd::ui::test {
 namespace {
 
+using mrs::ui::testing::isSmallWindow;
 using mrs::ui::testing::layoutFits;
 using mrs::ui::testing::ScopedApplicationFont;
 
@@ -51,6 +52,7 @@ TEST_P(WindowFit, MessageWindowsAndNoiseDialog) {
     for (QWidget* w : std::initializer_list<QWidget*>{&error, &warning, &openFile, &noise}) {
         w->show();
         EXPECT_TRUE(layoutFits(w)) << w->objectName().toStdString();
+        EXPECT_TRUE(isSmallWindow(w));
         w->hide();
     }
 }

@@ -25,6 +25,7 @@ TEST(InversionSmallWindows, FitTheirTextsAtSmallAndLargeFonts) {
         for (QWidget* w : std::initializer_list<QWidget*>{&errors, &open, &notes, &progress}) {
             w->show();
             EXPECT_TRUE(mrs::ui::testing::layoutFits(w)) << w->objectName().toStdString();
+            EXPECT_TRUE(mrs::ui::testing::isSmallWindow(w));
         }
         EXPECT_EQ(progress.windowTitle(), "Inversion in progress");
         EXPECT_EQ(errors.windowTitle(), "Error message");

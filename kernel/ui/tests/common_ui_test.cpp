@@ -23,6 +23,7 @@
 #include "mrs/ui/picture_save.h"
 #include "mrs/ui/timed_window.h"
 #include "mrs/ui/warning_window.h"
+#include "mrs/ui/testing/layout_checks.h"
 #include "mrs/ui/testing/modal_script.h"
 
 namespace mrs::ui {
@@ -286,6 +287,9 @@ TEST(ButtonRow, OkIsTheDefaultThatAcceptsAndTheRowIsCentred) {
     TFWarning warning(nullptr, "/a/rather/long/folder/name/of/a/survey/site.mrm");
     warning.resize(warning.width() + 200, warning.height());
     expectCentred(warning, {warning.BOverwrite, warning.BCancel});
+    for (const QWidget* w : std::initializer_list<const QWidget*>{&shortText, &longText, &warning}) {
+        EXPECT_TRUE(mrs::ui::testing::isSmallWindow(w));
+    }
 }
 
 TEST(MessageWindows, ConversionMessagesAreRecognised) {

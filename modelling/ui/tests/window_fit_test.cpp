@@ -14,6 +14,7 @@
 namespace mrs::modelling::ui::test {
 namespace {
 
+using mrs::ui::testing::isSmallWindow;
 using mrs::ui::testing::layoutFits;
 using mrs::ui::testing::ScopedApplicationFont;
 
@@ -56,6 +57,7 @@ TEST_P(WindowFit, NoiseDialogAndTheSmallWindows) {
     for (QWidget* w : std::initializer_list<QWidget*>{&noise, &loop, &noMatrix, &openFile, &view}) {
         w->show();
         EXPECT_TRUE(layoutFits(w));
+        EXPECT_TRUE(isSmallWindow(w));
         w->hide();
     }
 }

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QStringList>
@@ -480,6 +482,29 @@ inline ::testing::AssertionResult layoutFits(const QWidget* root, const QStringL
     if (problems.empty()) return ::testing::AssertionSuccess();
     ::testing::AssertionResult failure = ::testing::AssertionFailure();
     failure << layout_detail::nameOf(root) << " at " << QApplication::font().pointSizeF() << " pt:";
+    for (const std::string& p : problems) failure << "\n  " << p;
+    return failure;
+}
+
+// For EXPECT_TRUE(isSmallWindow(&dialog)) on a shown window: a small window as every program
+// shows its messages and dialogs, centred on the desktop's available area, with a fixed size
+// and no minimise or maximise button.
+inline ::testing::AssertionResult isSmallWindow(const QWidget* w) {
+    std::vector<std::string> problems;
+    const Qt::WindowFlags f = w->windowFlags();
+    if (f & Qt::WindowMinimizeButtonHint) problems.push_back("a minimise button");
+    if (f & Qt::WindowMaximizeButtonHint) problems.push_back("a maximise button");
+    if (w->minimumSize() != w->maximumSize()) problems.push_back("its size can be changed");
+    if (const QScreen* screen = w->screen()) {
+        const QPoint off = w->frameGeometry().center() - screen->availableGeometry().center();
+        if (std::abs(off.x()) > 1 || std::abs(off.y()) > 1) {
+            problems.push_back("not centred: its middle " + std::to_string(off.x()) + "," + std::to_string(off.y()) +
+                               " px from the desktop's");
+        }
+    }
+    if (problems.empty()) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << layout_detail::nameOf(w) << " is not a small window:";
     for (const std::string& p : problems) failure << "\n  " << p;
     return failure;
 }
