@@ -15,6 +15,7 @@
 #include "main_window_fixture.h"
 #include "mrs/graphsui/small_windows.h"
 #include "mrs/graphsui/tfuaxes.h"
+#include "mrs/ui/testing/layout_checks.h"
 #include "mrs/ui/up_down.h"
 
 namespace mrs::graphsui::test {
@@ -328,7 +329,9 @@ TEST(SmallWindows, ShowTheirTextsWholeAtEightAndFourteenPoints) {
         for (QWidget* w : std::initializer_list<QWidget*>{&axes, &options, owner.controlBar()}) {
             w->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-            if (w != owner.controlBar()) EXPECT_TRUE(mrs::ui::testing::isSmallWindow(w));
+            if (w != owner.controlBar()) {
+                EXPECT_TRUE(mrs::ui::testing::isSmallWindow(w));
+            }
             for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
                 if (qobject_cast<QToolButton*>(b)) continue;  // the arrows have no caption
                 if (qobject_cast<QPushButton*>(b)) {

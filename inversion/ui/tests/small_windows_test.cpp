@@ -25,7 +25,9 @@ TEST(InversionSmallWindows, FitTheirTextsAtSmallAndLargeFonts) {
         for (QWidget* w : std::initializer_list<QWidget*>{&errors, &open, &notes, &progress}) {
             w->show();
             EXPECT_TRUE(mrs::ui::testing::layoutFits(w)) << w->objectName().toStdString();
-            EXPECT_TRUE(mrs::ui::testing::isSmallWindow(w));
+            if (w != &notes) {  // the notes are a list to read
+                EXPECT_TRUE(mrs::ui::testing::isSmallWindow(w));
+            }
         }
         EXPECT_EQ(progress.windowTitle(), "Inversion in progress");
         EXPECT_EQ(errors.windowTitle(), "Error message");

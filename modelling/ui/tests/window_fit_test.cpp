@@ -57,7 +57,9 @@ TEST_P(WindowFit, NoiseDialogAndTheSmallWindows) {
     for (QWidget* w : std::initializer_list<QWidget*>{&noise, &loop, &noMatrix, &openFile, &view}) {
         w->show();
         EXPECT_TRUE(layoutFits(w));
-        EXPECT_TRUE(isSmallWindow(w));
+        if (w != &view) {  // the view is a report to read
+            EXPECT_TRUE(isSmallWindow(w));
+        }
         w->hide();
     }
 }

@@ -487,8 +487,8 @@ inline ::testing::AssertionResult layoutFits(const QWidget* root, const QStringL
 }
 
 // For EXPECT_TRUE(isSmallWindow(&dialog)) on a shown window: a small window as every program
-// shows its messages and dialogs, centred on the desktop's available area, with a fixed size
-// and no minimise or maximise button.
+// shows its messages and dialogs, centred on the desktop's available area (a side longer than
+// the area's at its edge), with a fixed size and no minimise or maximise button.
 inline ::testing::AssertionResult isSmallWindow(const QWidget* w) {
     std::vector<std::string> problems;
     const Qt::WindowFlags f = w->windowFlags();
@@ -496,7 +496,10 @@ inline ::testing::AssertionResult isSmallWindow(const QWidget* w) {
     if (f & Qt::WindowMaximizeButtonHint) problems.push_back("a maximise button");
     if (w->minimumSize() != w->maximumSize()) problems.push_back("its size can be changed");
     if (const QScreen* screen = w->screen()) {
-        const QPoint off = w->frameGeometry().center() - screen->availableGeometry().center();
+        // A side longer than the desktop's starts at its edge instead.
+        const QRect desk = screen->availableGeometry(), frame = w->frameGeometry();
+        const QPoint off((frame.width() <= desk.width() ? frame.center().x() - desk.center().x() : frame.left() - desk.left()),
+                         (frame.height() <= desk.height() ? frame.center().y() - desk.center().y() : frame.top() - desk.top()));
         if (std::abs(off.x()) > 1 || std::abs(off.y()) > 1) {
             problems.push_back("not centred: its middle " + std::to_string(off.x()) + "," + std::to_string(off.y()) +
                                " px from the desktop's");
