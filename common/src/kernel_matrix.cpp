@@ -26,7 +26,7 @@ bool writeDerived(const std::string& matrixName, const char* ext, const std::str
     std::string reason;
     if (!path) {
         reason = "the name '" + matrixName + "' is too short to derive a file name from";
-    } else if (writeFileAtomic(*path, text, &reason)) {
+    } else if (writeKernelSetFile(*path, text, &reason)) {
         return true;
     }
     if (detail) *detail = reason;
@@ -76,6 +76,10 @@ private:
 
 std::optional<KernelMatrix> readMatrix(const std::string& path, std::string* error,
                                        bool withKernel) {
+    if (std::string problem = kernelSetProblem(path); !problem.empty()) {
+        fail(error, problem);
+        return std::nullopt;
+    }
     std::string reason;
     std::optional<std::string> text = readWholeFile(path, &reason);
     if (!text) {
@@ -191,6 +195,35 @@ bool WriteSignalFile(const std::string& matrixName,
                      std::string* message, std::string* detail) {
     return writeDerived(matrixName, "dat", formatSignalFile(q, values),
                         "Could not write signal file on the disk", message, detail);
+}
+
+std::optional<std::string> kernelSetManifestPath(const std::string& matrixPath) {
+    return replaceLastThree(matrixPath, "qset");
+}
+
+std::string kernelSetProblem(const std::string& matrixPath) {
+    const std::optional<std::string> manifest = kernelSetManifestPath(matrixPath);
+    const std::optional<std::string> jobCopy = replaceLastThree(matrixPath, "qmc");
+    if (!manifest || !jobCopy || !fileExists(*manifest) || !fileExists(*jobCopy)) return {};
+    const std::string odd = fileSetMismatch(*manifest, {matrixPath});
+    if (odd.empty()) return {};
+    if (odd == *manifest) return *manifest + ": the manifest of the kernel files cannot be read";
+    // Both differ: the files were replaced since (by hand), not a switch cut short.
+    if (!fileSetMismatch(*manifest, {*jobCopy}).empty()) return {};
+    return matrixPath + " is not of the kernel run that wrote its job copy " + *jobCopy +
+           " (a run was stopped while it replaced its files); run the kernel again";
+}
+
+bool writeKernelSetFile(const std::string& path, const std::string& text, std::string* error) {
+    const std::optional<std::string> manifest = kernelSetManifestPath(path);
+    if (!manifest || !fileExists(*manifest)) return writeFileAtomic(path, text, error);
+    FileSet set;
+    set.add(path, text);
+    set.setManifest(*manifest);
+    std::vector<std::string> problems;
+    if (set.commit(&problems)) return true;
+    if (error && !problems.empty()) *error = problems.front();
+    return false;
 }
 
 std::optional<KernelMatrix> readKernelMatrix(const std::string& path, std::string* error) {

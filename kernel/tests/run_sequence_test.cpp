@@ -107,6 +107,80 @@ TEST_F(RunSequence, KilledRunLeavesMatrixAndJobCopyOfOneRun) {
     }
 }
 
+// A run killed before each rename of its set: until the job copy is switched the previous
+// run's files read as they are; from then until the matrix is switched a reader refuses the
+// matrix, whose job copy is of the killed run. Files that tell nothing read as before: no
+// manifest, or a job copy edited by hand since; a matrix rewritten by a script (through the
+// matrix writer) is taken as it is.
+TEST_F(RunSequence, KillAtEachRenameLeavesASetReadersCanTell) {
+    KernelJob job = testing::validJob();
+    job.computing[ComputingParameters::MaxDepth] = -12.0;
+    const std::string matrix = dir_ + "/site.mrm";
+    const std::string refused = matrix + " is not of the kernel run that wrote its job copy " + dir_ +
+                                "/site.qmc (a run was stopped while it replaced its files); run the kernel again";
+    struct Row {
+        const char* killedBefore;
+        bool jobCopySwitched;
+    } rows[] = {{"site.qset", false},
+                {"site.qmc", false},
+                {"MRS_comp_param.qcc", true},
+                {"site.dat", true},
+                {"site.mrm", true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.killedBefore);
+        std::error_code ec;
+        for (const char* n : {"/site.mrm", "/site.dat", "/site.qmc", "/site.qset"}) fs::remove(dir_ + n, ec);
+        KernelJob first = job;
+        JobForm form = ShowJob(first);
+        ASSERT_EQ(runKernelJob(form, first, matrix, options()).outcome, RunOutcome::Normal);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            FileSet::setRenameSeamForTests([&](const std::string& path) {
+                if (fs::path(path).filename() == r.killedBefore) ::_exit(3);
+            });
+            KernelJob j = job;
+            j.computing[ComputingParameters::LarmorFrequency] = 2100;
+            JobForm f = ShowJob(j);
+            runKernelJob(f, j, matrix, options());
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_EQ(WEXITSTATUS(status), 3);
+        EXPECT_EQ(contentOf(dir_ + "/site.qmc").find("2100.00") != std::string::npos, r.jobCopySwitched);
+        std::string error;
+        const std::optional<KernelMatrix> read = readKernelMatrixHeader(matrix, &error);
+        if (r.jobCopySwitched) {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(error, refused);
+            EXPECT_FALSE(readKernelMatrix(matrix, &error));
+        } else {
+            ASSERT_TRUE(read) << error;
+            EXPECT_EQ(read->larmorHz, 2000.0);
+        }
+    }
+
+    // Without the manifest, the matrix reads as before; the next run puts the set right.
+    const std::string manifest = contentOf(dir_ + "/site.qset");
+    fs::remove(dir_ + "/site.qset");
+    std::string error;
+    EXPECT_TRUE(readKernelMatrixHeader(matrix, &error)) << error;
+    ASSERT_TRUE(writeFileAtomic(dir_ + "/site.qset", manifest));
+    KernelJob next = job;
+    JobForm form = ShowJob(next);
+    ASSERT_EQ(runKernelJob(form, next, matrix, options()).outcome, RunOutcome::Normal);
+    EXPECT_TRUE(readKernelMatrixHeader(matrix, &error)) << error;
+    // A matrix written again by a script, and then a job copy edited by hand.
+    std::optional<KernelMatrix> scripted = readKernelMatrix(matrix, &error);
+    ASSERT_TRUE(scripted) << error;
+    scripted->larmorHz = 2050;
+    ASSERT_TRUE(WriteKernelMatrix(matrix, *scripted, &error)) << error;
+    EXPECT_TRUE(readKernelMatrixHeader(matrix, &error)) << error;
+    ASSERT_TRUE(writeFileAtomic(dir_ + "/site.qmc", contentOf(dir_ + "/site.qmc") + "\n"));
+    EXPECT_TRUE(readKernelMatrixHeader(matrix, &error)) << error;
+}
+
 TEST_F(RunSequence, ValidationFailureWritesNothing) {
     KernelJob job = testing::validJob();
     JobForm form = ShowJob(job);

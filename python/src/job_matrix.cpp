@@ -179,7 +179,8 @@ integers (writable views), and a matrix written from them is the file it was rea
                         "assigning stores trunc(10000 x value) as a computation does");
     matrix.def("text", &formatKernelMatrix, "The text of the matrix file.");
     matrix.def("write", [](const KernelMatrix& km, const std::filesystem::path& path) {
-        writeText(path, formatKernelMatrix(km));
+        std::string problem;
+        if (!writeKernelSetFile(path.string(), formatKernelMatrix(km), &problem)) throw Error(problem);
     }, py::arg("path"), "Writes the matrix file (whole, through a temporary file).");
     matrix.def("summary", &matrixSummaryLines, "The lines of the matrix information window.");
     matrix.def("copy", [](const KernelMatrix& km) { return km; });

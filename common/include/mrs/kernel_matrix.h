@@ -78,9 +78,24 @@ bool WriteSignalFile(const std::string& matrixName,
                      const std::array<std::complex<double>, kKernelGridSize>& values,
                      std::string* message, std::string* detail = nullptr);
 
+// A kernel run writes its job copy (".qmc"), the default parameter file, the signal file
+// and the matrix as one set with a manifest beside the matrix ("qset" for the last three
+// characters of its name): the job copy is switched before the matrix, so that a run stopped
+// between the two leaves a matrix the manifest does not name beside a job copy it does.
+std::optional<std::string> kernelSetManifestPath(const std::string& matrixPath);
+// "" when the matrix and its job copy are of one run, or when nothing tells (no manifest, a
+// manifest of other files, a job copy that is not the manifest's either); otherwise why the
+// matrix is refused.
+std::string kernelSetProblem(const std::string& matrixPath);
+// Writes a matrix (or signal) file that a kernel run's manifest may name: the manifest
+// follows the new file, so that a matrix rewritten on purpose (by a script) is not taken for
+// one of a stopped run.
+bool writeKernelSetFile(const std::string& path, const std::string& text, std::string* error);
+
 // Reads a whole matrix file. A file that cannot be opened, is short, has a line with too few
 // or non-numeric fields, or is binary is refused: nullopt and *error names the file, the line
-// and what is wrong. Lines beyond 10108 are ignored.
+// and what is wrong. Lines beyond 10108 are ignored. A matrix that is not of the run whose
+// job copy lies beside it is refused (kernelSetProblem).
 std::optional<KernelMatrix> readKernelMatrix(const std::string& path, std::string* error);
 // Reads only line 1, the section and the grid (the first 108 lines), as the information
 // windows do; the kernel tables stay zero.

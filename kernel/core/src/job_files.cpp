@@ -66,29 +66,4 @@ JobFileStep writeRunParameters(KernelJob& job, const std::string& matrixPath,
     return writeJobAndDefault(job, *name, pending);
 }
 
-KeptRunParameters keepRunParameters(const std::string& matrixPath) {
-    KeptRunParameters kept;
-    kept.parameterPath = replaceLastThree(matrixPath, "qmc").value_or("");
-    if (!kept.parameterPath.empty()) kept.parameterText = readWholeFile(kept.parameterPath);
-    kept.defaultText = readWholeFile(defaultParameterFilePath());
-    return kept;
-}
-
-JobFileStep restoreRunParameters(const KeptRunParameters& kept) {
-    JobFileStep step;
-    const auto restore = [&step](const std::string& path, const std::optional<std::string>& text) {
-        if (path.empty()) return;
-        std::string error;
-        std::error_code removed;
-        if (text) {
-            if (!writeFileAtomic(path, *text, &error) && step.ok()) step.message = error;
-        } else if (!std::filesystem::remove(path, removed) && removed && step.ok()) {
-            step.message = path + ": " + removed.message();
-        }
-    };
-    restore(kept.parameterPath, kept.parameterText);
-    restore(defaultParameterFilePath(), kept.defaultText);
-    return step;
-}
-
 }  // namespace mrs::kernel

@@ -44,6 +44,60 @@ std::vector<std::string> changedLines(const std::string& path, const std::string
 
 }  // namespace
 
+JobFileStep prepareRunFiles(KernelJob& job, const std::string& matrixName, KernelRunFiles& run) {
+    const KernelJob before = job;
+    JobFileStep written = writeRunParameters(job, matrixName, &run.parameterFile, &run.files);
+    for (const std::string& path : {run.parameterFile, defaultParameterFilePath()}) {
+        if (!path.empty()) removeStaleTemporaries(path);  // left by killed runs
+    }
+    for (const char* ext : {"mrm", "dat", "qset"}) {
+        if (std::optional<std::string> path = replaceLastThree(matrixName, ext)) removeStaleTemporaries(*path);
+    }
+    if (written.ok()) {
+        run.files.setManifest(*kernelSetManifestPath(matrixName));
+        KernelJob copy = job;
+        run.jobCopyChanges = changedLines(run.parameterFile, parameterFileText(copy, false));
+        run.defaultText = parameterFileText(job, true);
+        // A folder the files cannot go into stops the run before it computes.
+        for (const std::string& path : run.files.paths()) {
+            const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+            const std::string name = folder.empty() ? "." : folder.string();
+            if (::access(name.c_str(), W_OK) != 0) {
+                written.message = "cannot write " + path + ": " + std::strerror(errno);
+                break;
+            }
+        }
+    }
+    if (!written.ok()) {
+        job = before;
+        run.files.clear();
+    }
+    return written;
+}
+
+void commitRunFiles(const std::string& matrixName, const KernelInputs& inputs, const KernelMatrix& matrix,
+                    const std::array<std::complex<double>, kGridNodes>& singleDepth, KernelRunFiles& run,
+                    ComputeResult& result) {
+    writeKernelFiles(matrixName, inputs, matrix, singleDepth, result, &run.files);
+    if (!result.ok) return;
+    const std::vector<std::string> paths = run.files.paths();
+    std::vector<std::string> problems;
+    if (run.files.commit(&problems)) return;
+    result.ok = false;
+    // The message of the file that failed first.
+    result.message = "Could not write matrix file on the disk";
+    for (const std::string& path : paths) {
+        if (problems.empty() || problems.front().compare(0, path.size() + 1, path + ":") != 0) continue;
+        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".dat") == 0) {
+            result.message = "Could not write signal file on the disk";
+        } else if (path.size() > 4 && path.compare(path.size() - 4, 4, ".mrm") != 0) {
+            result.message = "cannot write " + problems.front();
+        }
+    }
+    result.detail.clear();
+    for (const std::string& p : problems) result.detail += (result.detail.empty() ? "" : "; ") + p;
+}
+
 RunReport runKernelJob(JobForm& form, KernelJob& job, const std::string& matrixName,
                        const ComputeOptions& options) {
     RunReport report;
@@ -53,67 +107,30 @@ RunReport runKernelJob(JobForm& form, KernelJob& job, const std::string& matrixN
         return report;
     }
     report.validated = true;
-    // The job beside the matrix and in the default file; the computation then sees the job
-    // as the default file holds it, rounded to two decimals. It is read back from the text
-    // this run writes, not from the file: runs started side by side in one folder share the
-    // default file, and another run may have replaced it already. The two files are
-    // written with the matrix, as one set, once it is computed: a run that is killed or
-    // fails leaves the matrix and its job copy of one run.
-    FileSet files;
-    JobFileStep written = writeRunParameters(job, matrixName, &report.parameterFile, &files);
-    for (const std::string& path : {report.parameterFile, defaultParameterFilePath()}) {
-        if (!path.empty()) removeStaleTemporaries(path);  // left by killed runs
-    }
-    for (const char* ext : {"mrm", "dat"}) {
-        if (std::optional<std::string> path = replaceLastThree(matrixName, ext)) removeStaleTemporaries(*path);
-    }
-    if (written.ok()) {
-        KernelJob copy = job;
-        report.jobCopyChanges = changedLines(report.parameterFile, parameterFileText(copy, false));
-        // A folder the files cannot go into stops the run before it computes.
-        for (const std::string& path : files.paths()) {
-            const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-            const std::string name = folder.empty() ? "." : folder.string();
-            if (::access(name.c_str(), W_OK) != 0) {
-                written.message = "cannot write " + path + ": " + std::strerror(errno);
-                break;
-            }
-        }
-    }
+    KernelRunFiles run;
+    const JobFileStep prepared = prepareRunFiles(job, matrixName, run);
+    report.parameterFile = run.parameterFile;
+    report.jobCopyChanges = run.jobCopyChanges;
     KernelJob computed = initialJob();
     ParameterFileResult reread;
-    if (written.ok()) {
-        reread = ParseParameters(computed, parameterFileText(job, true), ParameterMode::Default,
-                                 defaultParameterFilePath());
+    if (prepared.ok()) {
+        reread = ParseParameters(computed, run.defaultText, ParameterMode::Default, defaultParameterFilePath());
     }
-    if (!written.ok() || !reread.ok()) {
+    if (!prepared.ok() || !reread.ok()) {
         report.outcome = RunOutcome::Failed;
-        report.message = written.ok() ? reread.message : written.message;
+        report.message = prepared.ok() ? reread.message : prepared.message;
         return report;
     }
-    ComputeResult result = ComputeKernel(matrixName, kernelInputsFromJob(computed), options, &files);
+    const KernelInputs inputs = kernelInputsFromJob(computed);
+    KernelMatrix matrix;
+    std::array<std::complex<double>, kGridNodes> single{};
+    ComputeResult result = computeKernelMatrix(inputs, options, matrix, &single);
+    if (result.ok) commitRunFiles(matrixName, inputs, matrix, single, run, result);
     report.fieldCalls = result.fieldCalls;
     if (!result.ok) {
         report.outcome = RunOutcome::Failed;
         report.message = result.message;
         report.detail = result.detail;
-        return report;
-    }
-    const std::vector<std::string> paths = files.paths();
-    std::vector<std::string> problems;
-    if (!files.commit(&problems)) {
-        report.outcome = RunOutcome::Failed;
-        // The message of the file that failed first.
-        report.message = "Could not write matrix file on the disk";
-        for (const std::string& path : paths) {
-            if (problems.empty() || problems.front().compare(0, path.size() + 1, path + ":") != 0) continue;
-            if (path.size() > 4 && path.compare(path.size() - 4, 4, ".dat") == 0) {
-                report.message = "Could not write signal file on the disk";
-            } else if (path.size() > 4 && path.compare(path.size() - 4, 4, ".mrm") != 0) {
-                report.message = "cannot write " + problems.front();
-            }
-        }
-        for (const std::string& p : problems) report.detail += (report.detail.empty() ? "" : "; ") + p;
     }
     return report;
 }

@@ -456,12 +456,13 @@ void TFMRSComput::BRunClick() {
     for (std::size_t i = 0; i < 3; ++i) drawn = drawn || outline_.east[i] != 0.0 || outline_.north[i] != 0.0;
     if (drawn) drawLoops();
 
-    // A stopped run puts back the parameter files it rewrote.
-    const KeptRunParameters kept = keepRunParameters(matrixName_);
+    // The parameter files are written with the matrix, once it is computed: a run that is
+    // stopped or fails leaves them as they were.
     const std::string keptParameterPath = job_.parameterFilePath;
-    JobFileStep written = writeRunParameters(job_, matrixName_);
-    if (!written.ok()) {
-        showFailure(written.message);
+    KernelRunFiles files;
+    const JobFileStep prepared = prepareRunFiles(job_, matrixName_, files);
+    if (!prepared.ok()) {
+        showFailure(prepared.message);
         return;
     }
     ComputeOptions options;
@@ -469,16 +470,14 @@ void TFMRSComput::BRunClick() {
     options.threads = options_.threads;
     options.startFolder = startFolder();
     options.accurate = CBAccurate->isChecked();
-    TFRunComputing run(matrixName_, options, parameterFileText(job_, true), this);
+    TFRunComputing run(matrixName_, options, files.defaultText, this, &files);
     run.exec();
     if (run.outcome() == RunOutcome::Failed) {
         showFailure(run.message(), run.detail());
         close();
     } else if (run.outcome() == RunOutcome::StopRequested) {
         job_.parameterFilePath = keptParameterPath;
-        const JobFileStep restored = restoreRunParameters(kept);
         showFailure(kStoppedByUserMessage);
-        if (!restored.ok()) showFailure(restored.message);
     }
 }
 

@@ -31,9 +31,9 @@ W* named(W* widget, const char* name) {
 }  // namespace
 
 TFRunComputing::TFRunComputing(std::string matrixName, ComputeOptions options, std::string jobText,
-                               QWidget* mainWindow)
+                               QWidget* mainWindow, KernelRunFiles* files)
     : QDialog(mainWindow), matrixName_(std::move(matrixName)), jobText_(std::move(jobText)),
-      options_(std::move(options)), mainWindow_(mainWindow) {
+      files_(files ? files : &ownFiles_), options_(std::move(options)), mainWindow_(mainWindow) {
     setObjectName(QStringLiteral("TFRunComputing"));
     setWindowTitle(QStringLiteral("Computing running"));
     setModal(true);
@@ -141,7 +141,7 @@ void TFRunComputing::computationEnded() {
         // Stopped, or a Break came as the computation ended: nothing is written either way.
         outcome_ = RunOutcome::StopRequested;
     } else {
-        if (computed_.ok) writeKernelFiles(matrixName_, inputs_, matrix_, singleDepth_, computed_);
+        if (computed_.ok) commitRunFiles(matrixName_, inputs_, matrix_, singleDepth_, *files_, computed_);
         if (!computed_.ok) {
             outcome_ = RunOutcome::Failed;
             message_ = computed_.message;

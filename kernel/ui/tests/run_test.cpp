@@ -83,8 +83,9 @@ TEST_F(RunTest, SingleDepthRunWritesMatrixSignalAndParameterFiles) {
     EXPECT_TRUE(window->isVisible());
 }
 
-// The run computes the job it wrote, even when another program (a second window, a batch
-// run in the same folder) rewrites the default parameter file before the computation starts.
+// The run computes its own job, even when another program (a second window, a batch run in
+// the same folder) rewrites the default parameter file before the computation starts; the
+// default file the run writes with its matrix then replaces the other one.
 TEST_F(RunTest, TheRunComputesTheJobItWroteWhateverTheDefaultFileHoldsLater) {
     const KernelJob j = singleDepthJob();
     start("run_own_job", &j);
@@ -94,16 +95,20 @@ TEST_F(RunTest, TheRunComputesTheJobItWroteWhateverTheDefaultFileHoldsLater) {
     ModalScript s;
     s.then("FileDialog", chooseFile(folder->file("own.mrm")));
     s.then("TFRunComputing", [&](QWidget*) {
+        // Nothing of the run is written before its matrix is computed.
+        EXPECT_FALSE(fileExists(folder->file("own.qmc")));
         EXPECT_TRUE(writeFileAtomic(defaultParameterFilePath(), otherText));
         return true;
     });
     QTest::mouseClick(window->BRun, Qt::LeftButton);
     ASSERT_TRUE(s.done());
-    EXPECT_EQ(defaultFile(), otherText);  // the other program's file is there ...
     std::string error;
     const std::optional<KernelMatrix> matrix = readKernelMatrix(folder->file("own.mrm"), &error);
     ASSERT_TRUE(matrix) << error;
-    EXPECT_EQ(matrix->larmorHz, 2000.0);  // ... and the matrix is this run's job
+    EXPECT_EQ(matrix->larmorHz, 2000.0);
+    const std::string qcc = defaultFile();
+    EXPECT_EQ(line(qcc, 0), folder->file("own.qmc"));
+    EXPECT_EQ(qcc.substr(qcc.find('\n', qcc.find('\n') + 1) + 1), folder->read("own.qmc"));
 }
 
 TEST_F(RunTest, FullRunAdvancesEachBar51TimesAgainst50) {
@@ -223,8 +228,8 @@ TEST_F(RunTest, FailedRunShowsItsMessageAndClosesTheProgram) {
         bool matrixWritten;
     } rows[] = {
         {"geometry", true, nullptr, "FATAL ERROR. RERODA: Bad input geometry", false},
-        // The matrix is still written after a signal file that could not be.
-        {"signal", false, "bad.dat", "Could not write signal file on the disk", true},
+        // The files are one set: a signal file that cannot be written keeps the matrix out too.
+        {"signal", false, "bad.dat", "Could not write signal file on the disk", false},
         {"matrix", false, "bad.mrm", "Could not write matrix file on the disk", false},
     };
     for (const Row& r : rows) {

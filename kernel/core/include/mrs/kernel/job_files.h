@@ -39,22 +39,11 @@ JobFileStep saveJobAs(KernelJob& job, const std::string& path);
 JobFileStep loadJobFrom(KernelJob& job, const std::string& path);
 
 // "Run" after validation: the parameter file beside the matrix (its last three characters
-// replaced by "qmc"), then the default file with path line 1 = that name; the run window
-// then re-reads the default file. A matrix name of fewer than three characters is refused.
-// *parameterPath, when given, receives the parameter file's name.
-// With pending, both files join that set instead (written with the matrix).
+// replaced by "qmc"), then the default file with path line 1 = that name. A matrix name of
+// fewer than three characters is refused. *parameterPath, when given, receives the
+// parameter file's name. With pending, both files join that set instead (written with the
+// matrix, see prepareRunFiles).
 JobFileStep writeRunParameters(KernelJob& job, const std::string& matrixPath,
                                std::string* parameterPath = nullptr, FileSet* pending = nullptr);
-
-// The two files a Run rewrites before it computes (the parameter file beside the matrix and
-// the default file), as they were before: a run that is stopped puts them back, so that it
-// leaves them as it found them. A file that was not there is removed again.
-struct KeptRunParameters {
-    std::string parameterPath;
-    std::optional<std::string> parameterText;
-    std::optional<std::string> defaultText;
-};
-KeptRunParameters keepRunParameters(const std::string& matrixPath);
-JobFileStep restoreRunParameters(const KeptRunParameters& kept);
 
 }  // namespace mrs::kernel

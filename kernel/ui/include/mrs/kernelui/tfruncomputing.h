@@ -4,7 +4,8 @@
 // tables and the integration. "Break" (also Escape or the close box) stops the computation
 // after the depths under way, and nothing is written; the request is reported after the
 // window closes. A computation that ends unstopped writes its files here, on the window's
-// thread, so that a Break can never leave half of them.
+// thread, as one set with the job copy and the default file (KernelRunFiles), so that a
+// Break can never leave half of them.
 #pragma once
 
 #include <array>
@@ -29,10 +30,12 @@ class TFRunComputing : public QDialog, public RunProgress {
     Q_OBJECT
 public:
     // options: field function and threads (its progress is this window). jobText: the default
-    // parameter file's text as this run wrote it; the run computes from it, parsed in memory,
-    // so that another program writing the file in between cannot change the job.
+    // parameter file's text as this run writes it; the run computes from it, parsed in memory,
+    // so that another program writing the file in between cannot change the job. files: the
+    // set the run's parameter files joined (prepareRunFiles), written with the matrix; none
+    // for a set of the matrix files only.
     TFRunComputing(std::string matrixName, ComputeOptions options, std::string jobText,
-                   QWidget* mainWindow);
+                   QWidget* mainWindow, KernelRunFiles* files = nullptr);
     ~TFRunComputing() override;
 
     void BBreakClick();
@@ -76,6 +79,8 @@ private:
 
     std::string matrixName_;
     std::string jobText_;
+    KernelRunFiles ownFiles_;
+    KernelRunFiles* files_;
     ComputeOptions options_;
     QWidget* mainWindow_;
     RunOutcome outcome_ = RunOutcome::Normal;
