@@ -149,42 +149,50 @@ double sampleSd(const std::vector<double>& v) {
     return std::sqrt(sum / static_cast<double>(v.size() - 1));
 }
 
-// Calibration on a handful of noise seeds (the wide run is bench/appraisal_bench): the
-// band's width must match the scatter of the inverted water content over independent noise
-// (a 90 % band of a normal error is 3.29 standard deviations wide), and most bands of
-// well-resolved layers must hold the truth.
-TEST_F(Appraise, BandsMatchTheScatterOfIndependentNoise) {
+// Calibration on a handful of noise seeds (the wide run is bench/appraisal_bench), at 20 nV
+// and 2 nV: the band's width must match the scatter of the inverted water content over
+// independent noise (a 90 % band of a normal error is 3.29 standard deviations wide), and
+// the 90 % bands of well-resolved layers must hold the truth in most cases: at 0.85, the
+// fraction of some 40 bands falls below 0.7 once in a few hundred sets of seeds, while the
+// basic bootstrap band (0.3 to 0.7 in the benchmark) fails it. T2* is 300 ms: the decay fit
+// changes its step at 200 ms, which gives the records of a T2* of just that a discrete error
+// that no noise reproduces (the benchmark measures that case as well).
+TEST_F(Appraise, BandsHoldTheTruthAndMatchTheScatterOfIndependentNoise) {
     useLayeredTruth();
+    truth_.t2StarMs = 300.0;
     const int seeds = 8;
-    std::vector<std::vector<double>> inverted(5);
-    std::vector<double> bandSd(5, 0.0);
-    std::vector<int> resolvedCount(5, 0);
     int cases = 0, covered = 0;
-    for (int seed = 1; seed <= seeds; ++seed) {
-        writeRecords(20.0, static_cast<std::uint64_t>(seed));
-        const RunReport report = invert();
-        const Appraisal a = appraise(report, 40, static_cast<std::uint64_t>(seed));
-        ASSERT_EQ(a.layers.size(), 5u);
-        EXPECT_EQ(a.runsUsed, 40);
+    for (double noiseNv : {20.0, 2.0}) {
+        SCOPED_TRACE(noiseNv);
+        std::vector<std::vector<double>> inverted(5);
+        std::vector<double> bandSd(5, 0.0);
+        std::vector<int> resolvedCount(5, 0);
+        for (int seed = 1; seed <= seeds; ++seed) {
+            writeRecords(noiseNv, static_cast<std::uint64_t>(seed));
+            const RunReport report = invert();
+            const Appraisal a = appraise(report, 40, static_cast<std::uint64_t>(seed));
+            ASSERT_EQ(a.layers.size(), 5u);
+            EXPECT_EQ(a.runsUsed, 40);
+            for (std::size_t k = 0; k < 5; ++k) {
+                const LayerAppraisal& l = a.layers[k];
+                inverted[k].push_back(100.0 * report.result.layers[k].w);
+                if (!wellResolved(a, l)) continue;
+                ++resolvedCount[k];
+                bandSd[k] += (l.waterPercent.p95 - l.waterPercent.p05) / 3.29;
+                const double t = truth_.meanPercent(l.topM, l.bottomM);
+                ++cases;
+                covered += l.waterPercent.p05 <= t && t <= l.waterPercent.p95;
+            }
+        }
         for (std::size_t k = 0; k < 5; ++k) {
-            const LayerAppraisal& l = a.layers[k];
-            inverted[k].push_back(100.0 * report.result.layers[k].w);
-            if (!wellResolved(a, l)) continue;
-            ++resolvedCount[k];
-            bandSd[k] += (l.waterPercent.p95 - l.waterPercent.p05) / 3.29;
-            const double t = truth_.meanPercent(l.topM, l.bottomM);
-            ++cases;
-            covered += l.waterPercent.p05 <= t && t <= l.waterPercent.p95;
+            if (resolvedCount[k] < seeds / 2) continue;
+            const double ratio = bandSd[k] / resolvedCount[k] / sampleSd(inverted[k]);
+            EXPECT_GT(ratio, 0.4) << "layer " << k + 1 << ": band too narrow for the scatter";
+            EXPECT_LT(ratio, 2.5) << "layer " << k + 1 << ": band too wide for the scatter";
         }
     }
-    for (std::size_t k = 0; k < 5; ++k) {
-        if (resolvedCount[k] < seeds / 2) continue;
-        const double ratio = bandSd[k] / resolvedCount[k] / sampleSd(inverted[k]);
-        EXPECT_GT(ratio, 0.4) << "layer " << k + 1 << ": band too narrow for the scatter";
-        EXPECT_LT(ratio, 2.5) << "layer " << k + 1 << ": band too wide for the scatter";
-    }
-    ASSERT_GE(cases, 2 * seeds);
-    EXPECT_GE(covered, cases / 2) << covered << " of " << cases << " bands hold the truth";
+    ASSERT_GE(cases, 4 * seeds);
+    EXPECT_GE(covered, 0.7 * cases) << covered << " of " << cases << " bands hold the truth";
 }
 
 // Less noise, narrower bands and a deeper depth of investigation. Resampled residuals carry

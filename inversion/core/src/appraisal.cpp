@@ -107,6 +107,11 @@ struct ModelDecays {
     std::vector<double> t2StarMs;                 // per layer
 };
 
+// The layer kernels of the inversion's layers for the records' FID1 and FID2 moments.
+struct LayerKernels {
+    LayerKernel fid1, fid2;
+};
+
 // Everything a run needs that does not change from run to run.
 struct Plan {
     const Sounding* measured = nullptr;
@@ -114,6 +119,7 @@ struct Plan {
     InversionSettings settings;
     AppraisalOptions options;
     ResultContext context;
+    LayerKernels kernels;
     ModelDecays model;
     int n = 0;                       // records in use
     int fid1Length = 0, fid1Fitted = 0;   // h4 - 1 and P
@@ -122,7 +128,6 @@ struct Plan {
     std::vector<double> rawSigma;    // per record: noise before the filter (per component)
     std::vector<double> offsetHz;    // per record: f0 - fitted frequency (envelope convention)
     std::vector<std::vector<double>> residuals;      // per record, P samples
-    std::vector<std::vector<double>> filteredModel1, filteredModel2;  // residual mode
     std::size_t blockLength = 1;
 };
 
@@ -149,8 +154,8 @@ void precess(double offsetHz, double dtMs, std::vector<double>& re, std::vector<
     }
 }
 
-ModelDecays modelDecays(const Sounding& s, const KernelMatrix& M, const InversionResult& r,
-                        int n) {
+LayerKernels layerKernelsOf(const Sounding& s, const KernelMatrix& M, const InversionResult& r,
+                            int n) {
     LayerGeometry geometry;
     for (const LayerResult& l : r.layers) {
         geometry.topM.push_back(l.topM);
@@ -162,8 +167,11 @@ ModelDecays modelDecays(const Sounding& s, const KernelMatrix& M, const Inversio
         q2.push_back(s.records[static_cast<std::size_t>(i)].q2);
     }
     const std::vector<double> amplitudes = kernelAmplitudes(M);
-    const LayerKernel G1 = integrateLayerKernel(M, amplitudes, q1, geometry);
-    const LayerKernel G2 = integrateLayerKernel(M, amplitudes, q2, geometry);
+    return {integrateLayerKernel(M, amplitudes, q1, geometry),
+            integrateLayerKernel(M, amplitudes, q2, geometry)};
+}
+
+ModelDecays modelDecays(const LayerKernels& G, const InversionResult& r, int n) {
     ModelDecays out;
     const std::size_t L = r.layers.size();
     out.fid1.assign(static_cast<std::size_t>(n), std::vector<double>(L, 0.0));
@@ -176,8 +184,8 @@ ModelDecays modelDecays(const Sounding& s, const KernelMatrix& M, const Inversio
             l.t1Ms > 0.0 ? 1.0 - std::exp(-r.recoveryDelayMs / l.t1Ms) : 0.0;
         for (int i = 0; i < n; ++i) {
             const std::size_t ii = static_cast<std::size_t>(i);
-            out.fid1[ii][k] = G1.at(i, static_cast<int>(k)) * l.w;
-            out.fid2[ii][k] = G2.at(i, static_cast<int>(k)) * l.w * recovered;
+            out.fid1[ii][k] = G.fid1.at(i, static_cast<int>(k)) * l.w;
+            out.fid2[ii][k] = G.fid2.at(i, static_cast<int>(k)) * l.w * recovered;
         }
     }
     return out;
@@ -220,7 +228,8 @@ Plan makePlan(const Sounding& s, const KernelMatrix& M, const InversionSettings&
     plan.fid2Fitted = std::min(W, h[8] - 10);
     if (plan.fid2Fitted < kMinSamples) plan.fid2Fitted = 0;
     plan.dtExactMs = 4000.0 / s.f0;
-    plan.model = modelDecays(s, M, inverted, plan.n);
+    plan.kernels = layerKernelsOf(s, M, inverted, plan.n);
+    plan.model = modelDecays(plan.kernels, inverted, plan.n);
     for (int r = 0; r < plan.n; ++r) {
         const double f = s.records[static_cast<std::size_t>(r)].frequencyHz;
         plan.offsetHz.push_back(f > 0.0 ? s.f0 - f : 0.0);
@@ -269,21 +278,6 @@ Plan makePlan(const Sounding& s, const KernelMatrix& M, const InversionSettings&
         plan.rawSigma.push_back(gain > 0.0 ? level / gain : 0.0);
     }
 
-    if (options.method == AppraisalMethod::ResidualResampling) {
-        for (int r = 0; r < plan.n; ++r) {
-            const std::size_t rr = static_cast<std::size_t>(r);
-            std::vector<double> re(static_cast<std::size_t>(plan.fid1Length)), im(re.size(), 0.0);
-            envelope(plan.model.fid1[rr], plan.model.t2StarMs, plan.dtExactMs, re);
-            filterAsProcessed(re, im, s.f0, s.dtMs, options.processing);
-            re.resize(std::min(re.size(), P));
-            plan.filteredModel1.push_back(re);
-            std::vector<double> re2(static_cast<std::size_t>(plan.fid2Length)), im2(re2.size(), 0.0);
-            envelope(plan.model.fid2[rr], plan.model.t2StarMs, plan.dtExactMs, re2);
-            filterAsProcessed(re2, im2, s.f0, s.dtMs, options.processing);
-            re2.resize(std::min(re2.size(), static_cast<std::size_t>(plan.fid2Fitted)));
-            plan.filteredModel2.push_back(re2);
-        }
-    }
     return plan;
 }
 
@@ -311,37 +305,49 @@ void addResampled(const std::vector<double>& residuals, std::size_t blockLength,
     }
 }
 
-// The synthetic sounding of run j: the measured sounding with the fitted values of every
-// record replaced by those of the model plus noise.
-Sounding syntheticSounding(const Plan& plan, int run) {
+// One synthetic signal of a record as processing leaves it, before its fit: the model's
+// envelope of `length` samples through the filter with new noise (parametric bootstrap) or
+// with circular blocks of the record's residuals added to it.
+void syntheticSignal(const Plan& plan, std::size_t record, const std::vector<double>& amplitudes,
+                     const std::vector<double>& t2StarMs, int length, std::size_t fitted,
+                     NormalStream& stream, std::vector<double>& re, std::vector<double>& im) {
+    const Sounding& s = *plan.measured;
+    re.assign(static_cast<std::size_t>(std::max(0, length)), 0.0);
+    envelope(amplitudes, t2StarMs, plan.dtExactMs, re);
+    if (plan.options.method == AppraisalMethod::ParametricBootstrap) {
+        precess(plan.offsetHz[record], plan.dtExactMs, re, im);
+        const double sigma = plan.rawSigma[record];
+        for (std::size_t i = 0; i < re.size(); ++i) {
+            re[i] += sigma * stream.next();
+            im[i] += sigma * stream.next();
+        }
+        filterAsProcessed(re, im, s.f0, s.dtMs, plan.options.processing);
+    } else {
+        im.assign(re.size(), 0.0);
+        filterAsProcessed(re, im, s.f0, s.dtMs, plan.options.processing);
+        re.resize(std::min(re.size(), fitted));
+        im.assign(re.size(), 0.0);
+        addResampled(plan.residuals[record], plan.blockLength, stream, re);
+    }
+}
+
+// The synthetic sounding of run j made from `model`: the measured sounding with the fitted
+// values of every record replaced by those of the model plus noise. level 0 draws the noise
+// of the runs made from the estimate, level 1 that of the runs made from a run's model.
+Sounding syntheticSounding(const Plan& plan, const ModelDecays& model, int run, int level) {
     const Sounding& s = *plan.measured;
     Sounding out = s;
     const bool parametric = plan.options.method == AppraisalMethod::ParametricBootstrap;
     const std::size_t P = static_cast<std::size_t>(plan.fid1Fitted);
     const std::size_t P2 = static_cast<std::size_t>(plan.fid2Fitted);
+    const std::uint64_t signal = 1 + 2 * static_cast<std::uint64_t>(level);
     std::vector<double> re, im;
     for (int r = 0; r < plan.n; ++r) {
         const std::size_t rr = static_cast<std::size_t>(r);
         RecordFit& rec = out.records[rr];
-        const double sigma = plan.rawSigma[rr];
-        // FID1.
-        NormalStream noise1(streamStart(plan.options.seed, static_cast<std::uint64_t>(run),
-                                        rr, 1));
-        if (parametric) {
-            re.assign(static_cast<std::size_t>(plan.fid1Length), 0.0);
-            im.assign(re.size(), 0.0);
-            envelope(plan.model.fid1[rr], plan.model.t2StarMs, plan.dtExactMs, re);
-            precess(plan.offsetHz[rr], plan.dtExactMs, re, im);
-            for (std::size_t i = 0; i < re.size(); ++i) {
-                re[i] += sigma * noise1.next();
-                im[i] += sigma * noise1.next();
-            }
-            filterAsProcessed(re, im, s.f0, s.dtMs, plan.options.processing);
-        } else {
-            re = plan.filteredModel1[rr];
-            im.assign(re.size(), 0.0);
-            addResampled(plan.residuals[rr], plan.blockLength, noise1, re);
-        }
+        NormalStream noise1(streamStart(plan.options.seed, static_cast<std::uint64_t>(run), rr,
+                                        signal));
+        syntheticSignal(plan, rr, model.fid1[rr], model.t2StarMs, plan.fid1Length, P, noise1, re, im);
         double t2 = 100.0;
         double e0 = 0.0;
         if (P >= static_cast<std::size_t>(kMinSamples)) {
@@ -353,25 +359,11 @@ Sounding syntheticSounding(const Plan& plan, int run) {
         for (std::size_t i = 0; i < rec.fittedCurve.size(); ++i) {
             rec.fittedCurve[i] = e0 * std::exp(-static_cast<double>(i) * plan.dtExactMs / t2);
         }
-        // FID2.
         if (P2 > 20) {
             NormalStream noise2(streamStart(plan.options.seed, static_cast<std::uint64_t>(run),
-                                            rr, 2));
-            if (parametric) {
-                re.assign(static_cast<std::size_t>(plan.fid2Length), 0.0);
-                im.assign(re.size(), 0.0);
-                envelope(plan.model.fid2[rr], plan.model.t2StarMs, plan.dtExactMs, re);
-                precess(plan.offsetHz[rr], plan.dtExactMs, re, im);
-                for (std::size_t i = 0; i < re.size(); ++i) {
-                    re[i] += sigma * noise2.next();
-                    im[i] += sigma * noise2.next();
-                }
-                filterAsProcessed(re, im, s.f0, s.dtMs, plan.options.processing);
-            } else {
-                re = plan.filteredModel2[rr];
-                im.assign(re.size(), 0.0);
-                addResampled(plan.residuals[rr], plan.blockLength, noise2, re);
-            }
+                                            rr, signal + 1));
+            syntheticSignal(plan, rr, model.fid2[rr], model.t2StarMs, plan.fid2Length, P2, noise2,
+                            re, im);
             double unused = 0.0;
             rec.fid2E0 = fitSynthetic(re, im, P2, plan.fid2Length, s.f0, unused, parametric);
         }
@@ -384,6 +376,7 @@ Sounding syntheticSounding(const Plan& plan, int run) {
 struct RunValues {
     bool ok = false;
     std::vector<std::array<double, 6>> layers;
+    std::vector<std::array<double, 6>> second;  // double bootstrap: of the run's second level
     std::vector<double> e0;
 };
 
@@ -401,12 +394,21 @@ RunValues valuesOf(const Sounding& s, const InversionResult& result, const Resul
     return v;
 }
 
+// Run j: a synthetic sounding of the estimate inverted; with the double bootstrap also one
+// synthetic sounding of that run's own profile inverted (the run's second level).
 RunValues oneRun(const Plan& plan, int run) {
-    const Sounding synthetic = syntheticSounding(plan, run);
+    const Sounding synthetic = syntheticSounding(plan, plan.model, run, 0);
     const InversionOutcome inv = invertSounding(synthetic, *plan.matrix, plan.settings);
     if (inv.errorCode != 0) return {};
     RunValues v = valuesOf(synthetic, inv.result, plan.context);
     for (int r = 0; r < plan.n; ++r) v.e0.push_back(synthetic.records[static_cast<std::size_t>(r)].e0);
+    if (plan.options.band == AppraisalBand::DoubleBootstrap) {
+        const ModelDecays model = modelDecays(plan.kernels, inv.result, plan.n);
+        const Sounding second = syntheticSounding(plan, model, run, 1);
+        const InversionOutcome inv2 = invertSounding(second, *plan.matrix, plan.settings);
+        if (inv2.errorCode != 0 || inv2.result.layers.size() != inv.result.layers.size()) return {};
+        v.second = valuesOf(second, inv2.result, plan.context).layers;
+    }
     return v;
 }
 
@@ -538,24 +540,46 @@ AppraisalOutcome appraiseInversion(const Sounding& measured, const KernelMatrix&
 
     const std::size_t L = inverted.layers.size();
     const RunValues estimate = valuesOf(measured, inverted, plan.context);
+    std::vector<const RunValues*> used;
+    for (const RunValues& v : runs) {
+        if (v.ok && v.layers.size() == L) used.push_back(&v);
+    }
+    a.runsUsed = static_cast<int>(used.size());
+    // The mean of the runs made from the estimate: its bias is their mean less the estimate.
+    std::vector<std::array<double, 6>> runMean(L, std::array<double, 6>{});
+    for (const RunValues* v : used) {
+        for (std::size_t k = 0; k < L; ++k) {
+            for (std::size_t c = 0; c < 6; ++c) runMean[k][c] += v->layers[k][c] / static_cast<double>(used.size());
+        }
+    }
     std::vector<std::vector<double>> values(L * 6);
     std::vector<std::vector<double>> e0(static_cast<std::size_t>(plan.n));
-    for (const RunValues& v : runs) {
-        if (!v.ok || v.layers.size() != L) continue;
-        ++a.runsUsed;
+    for (const RunValues* v : used) {
         for (std::size_t k = 0; k < L; ++k) {
             for (std::size_t c = 0; c < 6; ++c) {
-                // Basic bootstrap: the estimate's error is taken to be distributed as the
-                // re-inversions' error about it, so the value is 2 x(estimate) - x(run);
-                // the regularisation's pull towards small and smooth water contents is then
-                // taken out to first order. No quantity is negative.
-                const double x = options.biasCorrected
-                                     ? std::max(0.0, 2.0 * estimate.layers[k][c] - v.layers[k][c])
-                                     : v.layers[k][c];
-                values[k * 6 + c].push_back(x);
+                const double x0 = estimate.layers[k][c], x1 = v->layers[k][c];
+                double x = x1;
+                switch (options.band) {
+                    case AppraisalBand::Percentile:
+                        break;
+                    case AppraisalBand::Basic:
+                        // The estimate's error is taken to be distributed as the runs' error
+                        // about it: 2 x(estimate) - x(run).
+                        x = 2.0 * x0 - x1;
+                        break;
+                    case AppraisalBand::DoubleBootstrap: {
+                        // The bias-corrected estimate 2 x0 - mean; its error about the truth is
+                        // taken to be distributed as that of the run's own corrected value
+                        // 2 x1 - x2 about the estimate, its truth.
+                        const double x2 = v->second[k][c];
+                        x = (2.0 * x0 - runMean[k][c]) - ((2.0 * x1 - x2) - x0);
+                        break;
+                    }
+                }
+                values[k * 6 + c].push_back(std::max(0.0, x));  // no quantity is negative
             }
         }
-        for (std::size_t r = 0; r < e0.size(); ++r) e0[r].push_back(v.e0[r]);
+        for (std::size_t r = 0; r < e0.size(); ++r) e0[r].push_back(v->e0[r]);
     }
     if (a.runsUsed == 0) {
         out.errorCode = 2;

@@ -45,6 +45,15 @@ namespace mrs::inversion {
 
 enum class AppraisalMethod { ParametricBootstrap, ResidualResampling };
 
+// How the band is made from the runs (see docs/appraisal.md):
+// - Percentile: the 5 % and 95 % points of the runs' values;
+// - Basic: of 2 x(estimate) - x(run), the estimate's error taken to be distributed as the
+//   runs' error about the estimate (corrects the bias to first order);
+// - DoubleBootstrap: every run also inverts one synthetic sounding of its own profile, so
+//   that the error of the bias-corrected estimate itself (larger than the plain one's, and
+//   with the bias left after the correction) is drawn: twice the inversions.
+enum class AppraisalBand { Percentile, Basic, DoubleBootstrap };
+
 // Water fraction of the depth-of-investigation threshold: 1 % by volume.
 inline constexpr double kDoiReferenceWater = 0.01;
 
@@ -55,7 +64,7 @@ struct AppraisalOptions {
     int threads = 0;                 // 0: every core
     ProcessingParameters processing; // the filter and notch the measured records went through
     double cp = 7e-9;                // permeability constant of the run
-    bool biasCorrected = true;       // basic bootstrap (see above); false: plain percentiles
+    AppraisalBand band = AppraisalBand::DoubleBootstrap;
 };
 
 // Median and the 5 % / 95 % points of the values of the runs.
