@@ -13,6 +13,7 @@
 #include "mrs/kernel/kernel_integration.h"
 #include "mrs/kernel/rotating_fields.h"
 #include "mrs/kernel/run_sequence.h"
+#include "circle_static_field.h"
 #include "test_files.h"
 
 namespace mrs::kernel {
@@ -131,6 +132,80 @@ TEST(AccurateKernel, FinerSettingsChangeNothing) {
         const std::array<Complex, kGridNodes> b = accurateAt(in, c.depthM, doubled);
         for (int j = 0; j < kGridNodes; j += c.sidesOnly ? 1 : 3) {
             EXPECT_LT(std::abs(a[j] - b[j]), c.tolerance * row[j]) << "type " << c.type << " z = " << c.depthM << " j = " << j;
+        }
+    }
+}
+
+// The kernel of a 100 m circle over an insulating earth (1E6 ohm-m: at 2000 Hz its field is
+// the static field of the wire to 1E-5) at the shallow cells, where the wire lies 4 cm to 2 m
+// above the water and the largest pulse moments turn the protons through thousands of
+// radians close under it, against the plane integral of the field of the true circle
+// (closed form, circle_static_field.h) done here:
+//   K(q) = c ∫∫ |B_perp| sin(gamma |B_perp|/2 q) r dr dphi,
+// the wire 0.01 m deep as in the computation. Radially 8-point Gauss panels no wider than a
+// quarter of the distance to the wire nor than 2 rad of the largest tipping angle, out to
+// 2000 m; around each ring the trapezoidal rule on [0, pi] (the integrand is even in phi)
+// with 32 + 0.4 x (largest tipping angle in rad) intervals. Halving the panels and doubling
+// the angles changes the reference by less than 1E-8 of the row maximum.
+// Tolerances (of the row maximum), with what was measured: 1E-4 from 0.5 m down (3E-5), 5E-4
+// at 0.2 m (1.6E-4), 1E-3 at 5 cm up to 2500 A-ms (3.5E-4) and 5E-3 at 4300 A-ms (3.3E-4;
+// 2E-3 to 4E-2 above, as at 0.1 m beyond 5000 A-ms, where the points that the computation can
+// afford no longer follow the tipping angle). At 5 cm no closer agreement means anything: the
+// wire 5 mm higher or lower changes that cell's kernel by a third of the row maximum, and the
+// cell at 0.2 m by 2 to 6 %.
+TEST(AccurateKernel, ShallowCellsAgreeWithTheFieldOfTheTrueCircle) {
+    struct Case {
+        double depthM;
+        std::vector<int> pulses;
+        double tolerance;
+    };
+    const Case cases[] = {{0.05, {20, 40, 60, 70}, 1e-3}, {0.05, {80}, 5e-3}, {0.2, {40, 75, 90, 99}, 5e-4},
+                          {0.5, {60, 80, 99}, 1e-4}, {2.0, {20, 75, 90, 99}, 1e-4}};
+    KernelInputs in = resistiveCircle(-1.0);
+    in.resistivityOhmM = {1e6};
+    const std::array<double, kGridNodes> row = rowMaxima(in);
+    const std::array<double, kGridNodes> q = pulseMomentGrid(in.qmaxAms);
+    const double a = in.sizeM / 2.0, inc = in.inclinationDeg * kPi / 180.0;
+    const double bx = std::cos(inc), bz = -std::sin(inc);  // the Earth's field, x north, z down
+    const double gx[8] = {-0.9602898564975363, -0.7966664774136267, -0.5255324099163290, -0.1834346424956498,
+                          0.1834346424956498,  0.5255324099163290,  0.7966664774136267,  0.9602898564975363};
+    const double gw[8] = {0.1012285362903763, 0.2223810344533745, 0.3137066458778873, 0.3626837833783620,
+                          0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763};
+    for (const Case& c : cases) {
+        const double dz = c.depthM - 0.01;
+        double largest = 0.0;
+        for (int j : c.pulses) largest = std::max(largest, q[static_cast<std::size_t>(j)]);
+        auto tipPerTesla = [&](double qAms) { return kGammaProton / 2.0 * qAms * 1e-3; };  // one turn: I tau = q
+        std::vector<double> sums(c.pulses.size(), 0.0);
+        for (double lo = 0.0; lo < 2000.0;) {
+            double hr, hz;
+            test::circleStaticField(a, lo, dz, hr, hz);
+            const double distance = std::sqrt((lo - a) * (lo - a) + dz * dz);
+            const double tip = tipPerTesla(largest) * kMu0 * std::hypot(hr, hz);
+            const double width = std::min({0.25 * distance, 2.0 * distance / std::max(tip, 1e-9), 0.1 * std::max(lo, 1.0), 5.0});
+            for (int g = 0; g < 8; ++g) {
+                const double r = lo + width * (1.0 + gx[g]) / 2.0;
+                test::circleStaticField(a, r, dz, hr, hz);
+                const double b2 = kMu0 * kMu0 * (hr * hr + hz * hz);
+                const int n = 32 + static_cast<int>(0.4 * tipPerTesla(largest) * std::sqrt(b2));
+                for (int k = 0; k <= n; ++k) {
+                    const double phi = kPi * k / n;
+                    const double along = kMu0 * (bx * hr * std::cos(phi) + bz * hz);
+                    const double perp = std::sqrt(std::max(b2 - along * along, 0.0));
+                    const double w = gw[g] * width / 2.0 * r * (k == 0 || k == n ? 1.0 : 2.0) * kPi / n * 0.001;
+                    for (std::size_t p = 0; p < c.pulses.size(); ++p) {
+                        sums[p] += w * perp * std::sin(tipPerTesla(q[static_cast<std::size_t>(c.pulses[p])]) * perp);
+                    }
+                }
+            }
+            lo += width;
+        }
+        const std::array<Complex, kGridNodes> k = accurateAt(in, c.depthM, AccurateSettings{});
+        for (std::size_t p = 0; p < c.pulses.size(); ++p) {
+            const std::size_t j = static_cast<std::size_t>(c.pulses[p]);
+            const double reference = kernelScale(in.turns, in.larmorHz) * sums[p];
+            EXPECT_LT(std::abs(k[j] - reference), c.tolerance * row[j])
+                << "z " << c.depthM << " q " << q[j] << ": accurate " << k[j] << " reference " << reference;
         }
     }
 }
