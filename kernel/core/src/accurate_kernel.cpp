@@ -23,10 +23,11 @@ constexpr double kFarReach = 4.0;
 constexpr int kFarSteps = 16;
 
 // The grid's radii with every interval cut into equal parts, then the far ones: `refine`
-// parts, or for a circle of wire radius `wire` as many as keep the parts within `spacing`
-// of their distance from the wire at the depth dz below it (at most `refine`). The field of
-// a circle is smooth on the scale of that distance, so deep in the ground a few of the grid's
-// radii hold it and only close under the wire at small depths are they cut finely.
+// parts, or as many as keep the parts within `spacing` of their distance from the wire of a
+// circle of radius `wire` at the depth dz below it (at most `refine`; a negative `wire`: the
+// distance is dz, for loops whose wire any radius may cross). The field is smooth on the scale
+// of that distance, so deep in the ground a few of the grid's radii hold it and only close
+// under the wire at small depths are they cut finely.
 std::vector<double> refinedRadii(const PolarGrid& grid, int refine, double wire = 0.0, double dz = 0.0,
                                  double spacing = 0.0) {
     std::vector<double> r{grid.r[0]};
@@ -34,7 +35,8 @@ std::vector<double> refinedRadii(const PolarGrid& grid, int refine, double wire 
         const double a = grid.r[static_cast<std::size_t>(i)], b = grid.r[static_cast<std::size_t>(i + 1)];
         int parts = refine;
         if (spacing > 0.0) {
-            const double across = a <= wire && wire <= b ? 0.0 : std::min(std::fabs(a - wire), std::fabs(b - wire));
+            const bool under = wire < 0.0 || (a <= wire && wire <= b);  // no wire radius: any ray may cross it
+            const double across = under ? 0.0 : std::min(std::fabs(a - wire), std::fabs(b - wire));
             const double nearest = std::sqrt(across * across + dz * dz);
             parts = std::clamp(static_cast<int>(std::ceil((b - a) / (spacing * nearest))), 1, refine);
         }
@@ -104,8 +106,9 @@ int cellsFor(double change, double step, int cap) {
 // wire, it puts the kernel at 5 cm 3E-4 of its row maximum off at 275 A-ms, and sides of twice
 // the distance at 1 m 4E-4 at the largest pulse moments): a quarter of `circleVertices`
 // doubled as often as needed, up to 16 times `circleVertices`.
-int circleSides(double sizeM, double distance, const AccurateSettings& s) {
-    const double needed = kPi * sizeM / distance;
+int circleSides(double sizeM, double distance, const AccurateSettings& s, bool eight = false) {
+    // An eight's lobes (of diameter sizeM) have a quarter of the sides each.
+    const double needed = (eight ? 4.0 : 1.0) * kPi * sizeM / (0.5 * distance);
     int sides = std::max(4, s.circleVertices / 4);
     const int most = std::max(4, 16 * s.circleVertices);
     while (sides < needed && sides < most) sides *= 2;
@@ -189,15 +192,16 @@ bool accurateDepthField(const KernelInputs& in, double depthM, const AccurateSet
     // the Earth's field in that frame (accurateDepthKernel).
     const bool circle = in.loopType == 1;
     const double dz = std::max(depthM - kWireDepthM, 1e-3);
+    // A square or an eight is as far as dz from its wire at the least: deep in the ground its
+    // grid's radii need no cutting.
     out.radii = circle ? refinedRadii(grid, s.radialRefine, in.sizeM / 2.0, dz, s.circleNodeSpacing)
-                       : refinedRadii(grid, s.shapedRadialRefine);
+                       : refinedRadii(grid, s.shapedRadialRefine, -1.0, dz, s.circleNodeSpacing);
     const int nAngles = circle ? s.circleAngles
                                : (grid.angles - 1) * (in.loopType == 2 ? s.squareAngularRefine : s.angularRefine);
     out.angles.resize(static_cast<std::size_t>(nAngles));
     for (int k = 0; k < nAngles; ++k) out.angles[static_cast<std::size_t>(k)] = kTwoPi * k / nAngles;
 
     std::vector<double> wx, wy;
-    accurateWire(in.loopType, in.sizeM, in.halfSeparationM, s.circleVertices, wx, wy);
     std::array<double, 7> bottom{0.02}, rho{1e8};
     for (int l = 0; l < in.layers; ++l) {
         bottom[static_cast<std::size_t>(l + 1)] = in.bottomM[static_cast<std::size_t>(l)];
@@ -232,43 +236,55 @@ bool accurateDepthField(const KernelInputs& in, double depthM, const AccurateSet
     const int quarter = nAngles / 4;
     const int rays = circle ? 1 : (mirror ? quarter + 1 : nAngles);
     const double stepFraction = circle ? s.stepFraction : s.shapedStepFraction;
-    if (circle) {
-        // One ray, its receivers grouped by the sides of the polygon that their distance
-        // from the wire asks: only those close under the wire at small depths need many.
+    // The receivers of one ray: for a circle or an eight of circles grouped by the sides of
+    // the polygon that their distance from the wire asks (only those close under the wire at
+    // small depths need many), one call per group; h holds the field of every receiver.
+    const bool lobes = in.loopType == 3;
+    const double lobeCentre = in.halfSeparationM + 0.01 + in.sizeM / 2.0;
+    const double crossing = std::fabs(in.halfSeparationM + 0.01);
+    auto wireDistance = [&](double x, double y) {
+        if (circle) return std::fabs(std::hypot(x, y) - in.sizeM / 2.0);
+        const double toLobes = std::min(std::fabs(std::hypot(x - lobeCentre, y) - in.sizeM / 2.0),
+                                        std::fabs(std::hypot(x + lobeCentre, y) - in.sizeM / 2.0));
+        const double along = std::max(std::fabs(x) - crossing, 0.0);
+        return std::min(toLobes, std::hypot(along, y));
+    };
+    std::vector<double> part, px, py;
+    auto callRay = [&]() -> bool {
         std::map<int, std::vector<std::size_t>> groups;
         for (std::size_t j = 0; j < nr; ++j) {
-            const double across = out.radii[j] - in.sizeM / 2.0;
-            groups[circleSides(in.sizeM, std::sqrt(across * across + dz * dz), s)].push_back(j);
+            int sides = s.circleVertices;
+            if (circle || lobes) {
+                const double across = wireDistance(rx[j], ry[j]);
+                sides = circleSides(in.sizeM, std::sqrt(across * across + dz * dz), s, lobes);
+            }
+            groups[sides].push_back(j);
         }
         h.assign(6 * nr, 0.0);
-        std::vector<double> part;
         for (const auto& [sides, members] : groups) {
-            accurateWire(1, in.sizeM, 0.0, sides, wx, wy);
-            rx.resize(members.size());
-            ry.assign(members.size(), 0.0);
-            for (std::size_t m = 0; m < members.size(); ++m) rx[m] = out.radii[members[m]];
-            if (!callFine(wx, wy, 1 + in.layers, bottom.data(), rho.data(), in.larmorHz, rx, ry, depthM, s,
+            accurateWire(in.loopType, in.sizeM, in.halfSeparationM, sides, wx, wy);
+            px.resize(members.size());
+            py.resize(members.size());
+            for (std::size_t m = 0; m < members.size(); ++m) {
+                px[m] = rx[members[m]];
+                py[m] = ry[members[m]];
+            }
+            if (!callFine(wx, wy, 1 + in.layers, bottom.data(), rho.data(), in.larmorHz, px, py, depthM, s,
                           stepFraction, part)) {
                 return false;
             }
             ++out.fieldCalls;
-            for (std::size_t m = 0; m < members.size(); ++m) {
-                std::copy_n(&part[6 * m], 6, &h[6 * members[m]]);
-            }
+            for (std::size_t m = 0; m < members.size(); ++m) std::copy_n(&part[6 * m], 6, &h[6 * members[m]]);
         }
-        store(out.real, 0, true);
         return true;
-    }
+    };
     for (int k = 0; k < rays; ++k) {
         const double phi = out.angles[static_cast<std::size_t>(k)];
         for (std::size_t j = 0; j < nr; ++j) {
             rx[j] = out.radii[j] * std::cos(phi);
             ry[j] = out.radii[j] * std::sin(phi);
         }
-        if (!callFine(wx, wy, 1 + in.layers, bottom.data(), rho.data(), in.larmorHz, rx, ry, depthM, s, stepFraction, h)) {
-            return false;
-        }
-        ++out.fieldCalls;
+        if (!callRay()) return false;
         store(out.real, k, circle);
     }
     if (mirror) {
