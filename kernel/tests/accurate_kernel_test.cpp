@@ -107,8 +107,8 @@ TEST(AccurateKernel, AgreesWithABruteForceIntegralWhereTheKernelOscillates) {
 // Halving every step of the accurate computation (grids, sub-steps, wire sides, field
 // tables, wire elements) changes the kernel by less than 1E-4 of the row maximum. At 2 m
 // the kernel oscillates fastest within the depths that the accuracy is held to. An eight's
-// lobes (180 sides each) with twice the sides change it by less than 5E-5 at 5 m (2.5E-5
-// measured; lobes inscribed in their circles instead of of their area: 1.5E-4).
+// lobes with twice the sides change it by less than 5E-5 at 5 m (1E-5 measured; lobes
+// inscribed in their circles instead of having their area: beyond 5E-5 at most moments).
 TEST(AccurateKernel, FinerSettingsChangeNothing) {
     struct Case {
         int type;
