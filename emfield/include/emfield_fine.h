@@ -8,9 +8,10 @@
  *   - the Hankel-transform tables tabulated `ln_subdivision` times finer in ln r than the
  *     filter's own 0.2 step (by filter sums over wavenumber grids scaled between its nodes),
  *     which matters where the distance is many skin depths;
- *   - the whole-space field of each current element taken in closed form for every receiver,
- *     with its wavenumber-domain counterpart removed from the transforms, so that the field
- *     near the wire is exact also below the loop's own layer.
+ *   - the whole-space field of the wire taken in closed form for every receiver, with its
+ *     wavenumber-domain counterpart removed from the transforms, so that the field near the
+ *     wire is exact also below the loop's own layer; its static part is integrated exactly
+ *     along each side (Biot-Savart), the rest by elements.
  * The elements along the wire are `step_fraction` of their distance to the receiver long.
  *
  * Returns 0, or one of the EMFIELD_ERR_ codes of emfield.h when the request is outside the

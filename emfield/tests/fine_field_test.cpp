@@ -1,5 +1,6 @@
 // The finer field computation emfield_fine: the same field as EMFIELD where that one is
 // accurate, the exact field of the wire right under it, and tables that converge in ln r.
+#include <array>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -87,6 +88,46 @@ TEST(FineField, ExactJustUnderTheWire) {
     EXPECT_NEAR(magnitude(h, 0), 1.0 / (2.0 * M_PI * 0.04), 0.01 / (2.0 * M_PI * 0.04));
     // Across the wire and horizontal: along the side's normal (1, 1)/sqrt 2.
     EXPECT_NEAR(std::fabs(h[0] + h[1]) / std::sqrt(2.0), magnitude(h, 0), 0.01 * magnitude(h, 0));
+}
+
+// Static field (A/m per ampere) at p of the closed polygon (vx, vy) at height z0, by the
+// Biot-Savart law for straight segments: H = (a x b)(|a| + |b|) / (4 pi |a||b| (|a||b| + a.b))
+// with a, b from p to the ends of a segment.
+std::array<double, 3> polygonStaticField(const Fine& f, double z0, const Point& p) {
+    std::array<double, 3> h{0, 0, 0};
+    for (std::size_t v = 0; v + 1 < f.vx.size(); ++v) {
+        const double a[3] = {f.vx[v] - p[0], f.vy[v] - p[1], z0 - p[2]};
+        const double b[3] = {f.vx[v + 1] - p[0], f.vy[v + 1] - p[1], z0 - p[2]};
+        const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+        const double lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+        const double k = (la + lb) / (4.0 * M_PI * la * lb * (la * lb + a[0] * b[0] + a[1] * b[1] + a[2] * b[2]));
+        h[0] += k * (a[1] * b[2] - a[2] * b[1]);
+        h[1] += k * (a[2] * b[0] - a[0] * b[2]);
+        h[2] += k * (a[0] * b[1] - a[1] * b[0]);
+    }
+    return h;
+}
+
+// Over an insulating earth (1E8 ohm-m throughout: at 2000 Hz the skin depth is 110 km) the
+// field is the static field of the wire, which the library integrates in closed form along
+// each side: with elements of the coarsest length allowed, it agrees with the Biot-Savart
+// sum within 3E-6 from 2 mm under a side to 30 m out at 20 m (1.3E-6 measured, at the centre:
+// the single-precision transforms, which should hold nothing here; taken by elements alone,
+// the field is 5E-5 to 2E-4 off at these points).
+TEST(FineField, StaticFieldOfTheWireOverAnInsulatingEarth) {
+    Fine f = square(100.0, 1e8);
+    f.step = 0.05;
+    const double a = 100.0 * std::sqrt(2.0) / 2.0;
+    const std::vector<Point> points = {{a / 2.0, a / 2.0, 0.012}, {a / 2.0 + 0.3, a / 2.0, 0.05}, {0, 0, 2.0},
+                                       {30.0, -10.0, 20.0}};
+    const std::vector<double> h = f.at(points);
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const std::array<double, 3> expected = polygonStaticField(f, 0.01, points[k]);
+        const double size = std::sqrt(expected[0] * expected[0] + expected[1] * expected[1] + expected[2] * expected[2]);
+        for (std::size_t c = 0; c < 3; ++c) {
+            EXPECT_NEAR(h[6 * k + c], expected[c], 3e-6 * size) << "receiver " << k << " component " << c;
+        }
+    }
 }
 
 // Many skin depths from the loop (250 m over 10 ohm-m at 2000 Hz, skin depth 36 m) the

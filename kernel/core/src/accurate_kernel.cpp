@@ -100,12 +100,13 @@ int cellsFor(double change, double step, int cap) {
 }
 
 // Sides of the polygon of a circle for a receiver at `distance` from its wire: no longer
-// than the distance, so that the polygon's field, the same as the circle's on average along
-// the wire, is the circle's there (the ripple along a ring falls as exp(-2 pi distance /
-// side); with sides of 10 times the distance, those of 720 for a 100 m circle 4 cm below the
-// wire, it puts the kernel at 5 cm 3E-4 of its row maximum off at 275 A-ms, and sides of twice
-// the distance at 1 m 4E-4 at the largest pulse moments): a quarter of `circleVertices`
-// doubled as often as needed, up to 16 times `circleVertices`.
+// than half the distance, so that the polygon's field, the same as the circle's on average
+// along the wire, is the circle's there (the ripple along a ring falls as exp(-2 pi distance
+// / side); with sides of 10 times the distance, those of 720 for a 100 m circle 4 cm below
+// the wire, it puts the kernel at 5 cm 3E-4 of its row maximum off at 275 A-ms, with sides
+// twice the distance the kernel at 1 m 4E-4 at the largest pulse moments, with sides as long
+// as the distance an eight's at 5 m 8E-5): a quarter of `circleVertices` doubled as often as
+// needed, up to 16 times `circleVertices`.
 int circleSides(double sizeM, double distance, const AccurateSettings& s, bool eight = false) {
     // An eight's lobes (of diameter sizeM) have a quarter of the sides each.
     const double needed = (eight ? 4.0 : 1.0) * kPi * sizeM / (0.5 * distance);

@@ -27,7 +27,8 @@ namespace mrs::kernel {
 
 struct AccurateSettings {
     int radialRefine = 16;       // each interval of the 75 radii cut into at most this many (circles)
-    double circleNodeSpacing = 0.05;  // circles: radii apart by at most this part of their distance to the wire
+    double circleNodeSpacing = 0.05;  // radii apart by at most this part of their distance to
+                                      // a circle's wire (squares, eights: of the depth)
     int shapedRadialRefine = 4;  // the same for squares and eights, whose field needs a call per ray
     // Each interval of the angles of the polar grid likewise: the field of a straight wire
     // changes sharply along a ring that crosses it close under the wire, so a square (32
@@ -35,9 +36,9 @@ struct AccurateSettings {
     int angularRefine = 4;       // eights (types 3 and 4)
     int squareAngularRefine = 8; // squares
     int circleAngles = 32;       // points around a ring of a circle at the least (its field is one ray turned)
-    int circleVertices = 720;    // sides of the polygon standing for a circle or a lobe (a circle
-                                 // takes from a quarter to 16 times as many: sides no longer
-                                 // than the depth below the wire)
+    int circleVertices = 720;    // sides of the polygon standing for a circle or of two lobes:
+                                 // for each receiver from a quarter to 16 times as many, the
+                                 // sides no longer than half its distance from the wire
     int lnSubdivision = 4;       // field-table points per 0.2 in ln r
     double stepFraction = 0.05;  // wire element / distance in the field integration (circles)
     double shapedStepFraction = 0.05;  // the same for squares and eights
