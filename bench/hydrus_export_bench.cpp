@@ -9,8 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
 
 #include "mrs/file_io.h"
@@ -115,8 +117,24 @@ void BM_ExportSynced(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportSynced)->Args({4096, 1})->Args({4096, 0})->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
+// Waits until no tree given up by an export is left in dir (they are removed in the
+// background); the seconds it took.
+double waitForRemovedTrees(const fs::path& dir) {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        bool left = false;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+            left = left || e.path().filename().string().find(".export-gone-") != std::string::npos;
+        }
+        if (!left) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // An export over the tree of a previous one of the same size (range 1) and into an empty
-// folder (0): the previous tree is swapped out and removed in parallel.
+// folder (0): the previous tree is swapped out and removed by a process of its own after the
+// export has returned (the counter "removal_after_s" is how long that took from the return).
 void BM_ExportOverPreviousTree(benchmark::State& state) {
     const HydrusRun run = longRun(static_cast<int>(state.range(0)));
     const KernelMatrix matrix = smoothMatrix();
@@ -132,7 +150,10 @@ void BM_ExportOverPreviousTree(benchmark::State& state) {
         ::sync();
         state.ResumeTiming();
         const ExportResult result = exportToMrs(run, matrix, request);
+        state.PauseTiming();
         if (!result.outcome.ok()) state.SkipWithError("export failed");
+        state.counters["removal_after_s"] = waitForRemovedTrees(dir);
+        state.ResumeTiming();
     }
     fs::remove_all(dir);
 }

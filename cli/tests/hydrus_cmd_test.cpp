@@ -294,6 +294,16 @@ TEST(HydrusCommand, LinksInTheTreeAreNotWrittenThrough) {
         EXPECT_TRUE(fs::is_empty(outside));
         fs::remove(tree + "/" + folder);
     }
+    // A link in place of a collected copy in All_zud.
+    fs::create_directories(tree + "/All_zud");
+    fs::create_symlink(precious, tree + "/All_zud/MRS_Mod_Time_1.qov");
+    run = runMrs({"hydrus", "compare", project, index});
+    EXPECT_NE(run.code, 0);
+    EXPECT_NE(run.err.find(tree + "/All_zud/MRS_Mod_Time_1.qov: is a symbolic link; it is not written through"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(*readWholeFile(precious), "keep\n");
+    fs::remove(tree + "/All_zud/MRS_Mod_Time_1.qov");
     ASSERT_EQ(runMrs({"hydrus", "compare", project, index}).code, 0);
 }
 

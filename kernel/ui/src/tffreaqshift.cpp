@@ -1,5 +1,7 @@
 #include "mrs/kernelui/tffreaqshift.h"
 
+#include "widget_names.h"
+
 #include <algorithm>
 
 #include <QGridLayout>
@@ -24,14 +26,6 @@
 namespace mrs::kernel::ui {
 namespace {
 
-template <class W>
-W* named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
 constexpr int kRowHeight = 22;
 constexpr int kMaxRows = FrequencyShiftTable::MaxZones + 1;
 
@@ -39,7 +33,7 @@ constexpr int kMaxRows = FrequencyShiftTable::MaxZones + 1;
 
 TFFreaqShift::TFFreaqShift(const FrequencyShiftTable& table, const QString& larmorText,
                            const QString& qmaxText, QWidget* parent)
-    : QDialog(parent), table_(table), larmorText_(larmorText), qmaxText_(qmaxText) {
+    : OpeningDialog(parent), table_(table), larmorText_(larmorText), qmaxText_(qmaxText) {
     setObjectName(QStringLiteral("TFFreaqShift"));
     setWindowTitle(QStringLiteral("Larmor frequency shift"));
     setModal(true);
@@ -106,13 +100,6 @@ TFFreaqShift::TFFreaqShift(const FrequencyShiftTable& table, const QString& larm
     setRowCount(1);
 }
 
-void TFFreaqShift::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (opened_) return;
-    opened_ = true;
-    QTimer::singleShot(50, this, &TFFreaqShift::FormShowTimer);
-}
-
 // Opening: the table's rows into the grid (n + 1 rows, "0.0" everywhere when the option is
 // off); the chart starts empty.
 void TFFreaqShift::FormShowTimer() {
@@ -130,7 +117,6 @@ void TFFreaqShift::FormShowTimer() {
     UDLNumber->setPosition(zones);
     ELNumber->setText(QString::number(zones));
     ChGFreq->removeAllSeries();
-    initialised_ = true;
 }
 
 std::vector<ShiftRow> TFFreaqShift::rowsFromGrid() const {

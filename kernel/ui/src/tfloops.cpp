@@ -1,5 +1,7 @@
 #include "mrs/kernelui/tfloops.h"
 
+#include "widget_names.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -27,18 +29,6 @@
 #include "mrs/ui/up_down.h"
 
 namespace mrs::kernel::ui {
-namespace {
-
-template <class W>
-W* named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
-}  // namespace
-
 void drawLoopOutline(mrs::ui::Chart& chart, const LoopOutline& outline, int loopType) {
     chart.removeAllSeries();
     const std::vector<MapPoint> dots = outlineDots(outline, 0, loopType);
@@ -56,7 +46,7 @@ void drawLoopOutline(mrs::ui::Chart& chart, const LoopOutline& outline, int loop
 
 TFLoops::TFLoops(const LoopSpec& transmitter, const LoopSpec& receiver, const LoopOutline& outline,
                  KernelJob& job, bool& drawSuspended, QWidget* parent)
-    : QDialog(parent), transmitter_(transmitter), receiver_(receiver), outline_(outline),
+    : OpeningDialog(parent), transmitter_(transmitter), receiver_(receiver), outline_(outline),
       job_(job), drawSuspended_(drawSuspended) {
     setObjectName(QStringLiteral("TFLoops"));
     setWindowTitle(QStringLiteral("Set Tx/Rx loops"));
@@ -136,13 +126,6 @@ TFLoops::TFLoops(const LoopSpec& transmitter, const LoopSpec& receiver, const Lo
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void TFLoops::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (opened_) return;
-    opened_ = true;
-    QTimer::singleShot(50, this, &TFLoops::FormShowTimer);
-}
-
 // Opening: the loop into the controls, then drawn unless an error was shown since the last
 // successful drawing.
 void TFLoops::FormShowTimer() {
@@ -154,7 +137,6 @@ void TFLoops::FormShowTimer() {
     ETxLSepar->setText(q(f.ETxLSepar));
     drawOutline();
     if (!drawSuspended_) BDrawClick();
-    initialised_ = true;
 }
 
 LoopDialogForm TFLoops::formFromControls() const {

@@ -1,5 +1,7 @@
 #include "mrs/kernelui/tfmrscomput.h"
 
+#include "widget_names.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -47,20 +49,12 @@ const QString kWidestNumber = QStringLiteral("1000000.0");
 const QString kWidestDepth = QStringLiteral("0000.0");
 const QString kWidestResistivity = QStringLiteral("10000.0");
 
-template <class W>
-W* named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QLineEdit* numberEdit(const char* name, QWidget* parent) {
     auto* e = named(new QLineEdit(parent), name);
     mrs::ui::fitWidth(e, {kWidestNumber}, 80);
     e->setAlignment(Qt::AlignRight);
     return e;
 }
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "mrs/kernelui/tfruncomputing.h"
 
+#include "widget_names.h"
+
 #include <algorithm>
 
 #include <QCloseEvent>
@@ -20,19 +22,9 @@
 #include "mrs/ui/font_fit.h"
 
 namespace mrs::kernel::ui {
-namespace {
-
-template <class W>
-W* named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-}  // namespace
-
 TFRunComputing::TFRunComputing(std::string matrixName, ComputeOptions options, std::string jobText,
                                QWidget* mainWindow, KernelRunFiles* files)
-    : QDialog(mainWindow), matrixName_(std::move(matrixName)), jobText_(std::move(jobText)),
+    : OpeningDialog(mainWindow), matrixName_(std::move(matrixName)), jobText_(std::move(jobText)),
       files_(files ? files : &ownFiles_), options_(std::move(options)), mainWindow_(mainWindow) {
     setObjectName(QStringLiteral("TFRunComputing"));
     setWindowTitle(QStringLiteral("Computing running"));
@@ -81,13 +73,6 @@ TFRunComputing::TFRunComputing(std::string matrixName, ComputeOptions options, s
     layout->addWidget(BBreak, 0, Qt::AlignHCenter);
     // 360 px wide, or as wide as the bars and labels need at the font in use.
     setFixedSize(std::max(mrs::ui::scaledPx(this, 360), sizeHint().width()), sizeHint().height());
-}
-
-void TFRunComputing::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (started_) return;
-    started_ = true;
-    QTimer::singleShot(50, this, &TFRunComputing::FormCreateTimer);
 }
 
 void TFRunComputing::FormCreateTimer() {

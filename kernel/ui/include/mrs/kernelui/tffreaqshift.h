@@ -5,29 +5,19 @@
 #include <optional>
 #include <vector>
 
-#include <QDialog>
 #include <QString>
 
 #include "mrs/kernel/frequency_shift.h"
 #include "mrs/kernel/kernel_job.h"
+#include "mrs/kernelui/window_parts.h"
 
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
-namespace mrs::ui {
-class UpDown;
-}
-
-namespace mrs::ui {
-class Chart;
-}
-
 namespace mrs::kernel::ui {
 
-using mrs::ui::UpDown;
-
-class TFFreaqShift : public QDialog {
+class TFFreaqShift : public OpeningDialog {
     Q_OBJECT
 public:
     // larmorText, qmaxText: the main window's edit texts of the Larmor frequency and the
@@ -41,8 +31,6 @@ public:
     void UDLNumberClick(int position);
 
     const FrequencyShiftTable& table() const { return table_; }
-    // True once the opening step (50 ms after showing) has filled the grid.
-    bool initialised() const { return initialised_; }
 
     QTableWidget* SGData = nullptr;
     QLineEdit* ELNumber = nullptr;
@@ -53,10 +41,8 @@ public:
     QPushButton* BOK = nullptr;
     QPushButton* BCancel = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    void openingStep() override { FormShowTimer(); }
     void FormShowTimer();
     std::vector<ShiftRow> rowsFromGrid() const;
     void showRows(const std::vector<ShiftRow>& rows);
@@ -66,8 +52,6 @@ private:
     FrequencyShiftTable table_;
     QString larmorText_;
     QString qmaxText_;
-    bool opened_ = false;
-    bool initialised_ = false;
 };
 
 }  // namespace mrs::kernel::ui

@@ -3,28 +3,17 @@
 // always the transmitter loop: its panel is not shown and its type is kept at 0.
 #pragma once
 
-#include <QDialog>
-
 #include "mrs/kernel/kernel_job.h"
 #include "mrs/kernel/loop_outline.h"
+#include "mrs/kernelui/window_parts.h"
 
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-namespace mrs::ui {
-class UpDown;
-}
-
-namespace mrs::ui {
-class Chart;
-}
-
 namespace mrs::kernel::ui {
 
-using mrs::ui::UpDown;
-
-class TFLoops : public QDialog {
+class TFLoops : public OpeningDialog {
     Q_OBJECT
 public:
     // job: the main window's job, whose path line 2 (the last loop picture) the picture save
@@ -44,8 +33,6 @@ public:
     const LoopSpec& transmitter() const { return transmitter_; }
     const LoopSpec& receiver() const { return receiver_; }
     const LoopOutline& outline() const { return outline_; }
-    // True once the opening step (50 ms after showing) has filled the controls.
-    bool initialised() const { return initialised_; }
 
     QComboBox* CBTx = nullptr;
     QLineEdit* ETxSize = nullptr;
@@ -60,10 +47,8 @@ public:
     QPushButton* BOK = nullptr;
     QPushButton* BCancel = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    void openingStep() override { FormShowTimer(); }
     void FormShowTimer();
     LoopDialogForm formFromControls() const;
     bool validate();  // the dialog's checks; a failure is shown and suspends the redraw
@@ -75,8 +60,6 @@ private:
     LoopOutline outline_;
     KernelJob& job_;
     bool& drawSuspended_;
-    bool opened_ = false;
-    bool initialised_ = false;
 };
 
 // Draws the transmitter outline of slot 0 on a chart as rows of black dots, with the same

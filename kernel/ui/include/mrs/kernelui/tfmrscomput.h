@@ -9,6 +9,7 @@
 #include "mrs/kernel/compute_kernel.h"
 #include "mrs/kernel/job_form.h"
 #include "mrs/kernel/kernel_job.h"
+#include "mrs/kernelui/window_parts.h"
 #include "mrs/kernel/loop_outline.h"
 
 class QCheckBox;
@@ -18,17 +19,7 @@ class QPushButton;
 class QRadioButton;
 class QTableWidget;
 
-namespace mrs::ui {
-class UpDown;
-}
-
-namespace mrs::ui {
-class Chart;
-}
-
 namespace mrs::kernel::ui {
-
-using mrs::ui::UpDown;
 
 struct KernelWindowOptions {
     FieldFunction field;   // the field library's entry

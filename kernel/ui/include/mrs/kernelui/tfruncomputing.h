@@ -14,10 +14,10 @@
 #include <string>
 #include <thread>
 
-#include <QDialog>
 
 #include "mrs/kernel/compute_kernel.h"
 #include "mrs/kernel/run_sequence.h"
+#include "mrs/kernelui/window_parts.h"
 
 class QLabel;
 class QProgressBar;
@@ -26,7 +26,7 @@ class QTableWidget;
 
 namespace mrs::kernel::ui {
 
-class TFRunComputing : public QDialog, public RunProgress {
+class TFRunComputing : public OpeningDialog, public RunProgress {
     Q_OBJECT
 public:
     // options: field function and threads (its progress is this window). jobText: the default
@@ -68,10 +68,10 @@ public:
     void reject() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void openingStep() override { FormCreateTimer(); }
     void FormCreateTimer();
     void RunStepTimer();
     void computationEnded();
@@ -90,7 +90,6 @@ private:
     int fieldAdvances_ = 0;
     int layerMaximum_ = 0;
     int layerAdvances_ = 0;
-    bool started_ = false;
     bool computing_ = false;
     bool ended_ = false;  // the run is over: the window may close
     std::atomic<bool> stop_{false};
