@@ -136,8 +136,12 @@ void envelope(const std::vector<double>& amplitudes, const std::vector<double>& 
     std::fill(out.begin(), out.end(), 0.0);
     for (std::size_t k = 0; k < amplitudes.size(); ++k) {
         if (amplitudes[k] == 0.0 || !(t2StarMs[k] > 0.0)) continue;
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            out[i] += amplitudes[k] * std::exp(-static_cast<double>(i) * dtMs / t2StarMs[k]);
+        // The decay advanced by multiplication (a few ulps from exp at every sample).
+        const double q = std::exp(-dtMs / t2StarMs[k]);
+        double m = amplitudes[k];
+        for (double& v : out) {
+            v += m;
+            m *= q;
         }
     }
 }
@@ -147,10 +151,20 @@ void envelope(const std::vector<double>& amplitudes, const std::vector<double>& 
 void precess(double offsetHz, double dtMs, std::vector<double>& re, std::vector<double>& im) {
     im.assign(re.size(), 0.0);
     if (offsetHz == 0.0) return;
+    // The phase advanced by rotation, renewed every 64 samples so that rounding cannot grow.
+    const double step = kTwoPi * offsetHz * 0.001 * dtMs;
+    const double c = std::cos(step), s = std::sin(step);
+    double pc = 1.0, ps = 0.0;
     for (std::size_t i = 0; i < re.size(); ++i) {
-        const double angle = kTwoPi * offsetHz * 0.001 * static_cast<double>(i) * dtMs;
-        im[i] = re[i] * std::sin(angle);
-        re[i] *= std::cos(angle);
+        if (i % 64 == 0) {
+            pc = std::cos(step * static_cast<double>(i));
+            ps = std::sin(step * static_cast<double>(i));
+        }
+        im[i] = re[i] * ps;
+        re[i] *= pc;
+        const double nc = pc * c - ps * s;
+        ps = ps * c + pc * s;
+        pc = nc;
     }
 }
 
