@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -326,11 +327,31 @@ std::vector<XWindow> settledWindows(const std::vector<const QWidget*>& windows, 
     return last;
 }
 
-::testing::AssertionResult waitForExposed(QWidget* window, int timeoutMs) {
-    if (QTest::qWaitForWindowExposed(window, timeoutMs)) return ::testing::AssertionSuccess();
-    const std::optional<XWindow> x = queryXWindow(xWindowOf(window));
+namespace {
+
+bool managedByTheManager(const QWidget* window) {
     const std::vector<unsigned long> managed = stackingOrder();
-    const bool isManaged = std::find(managed.begin(), managed.end(), xWindowOf(window)) != managed.end();
+    return std::find(managed.begin(), managed.end(), xWindowOf(window)) != managed.end();
+}
+
+}  // namespace
+
+::testing::AssertionResult waitForExposed(QWidget* window, int timeoutMs) {
+    // A window that is neither mapped nor managed after a few seconds has had its map request
+    // lost on the way to a busy manager (seen, rarely, right after the desktop started): it
+    // is shown once more, and the test's output says so.
+    constexpr int kFirstWaitMs = 5000;
+    if (QTest::qWaitForWindowExposed(window, std::min(kFirstWaitMs, timeoutMs))) return ::testing::AssertionSuccess();
+    const std::optional<XWindow> first = queryXWindow(xWindowOf(window));
+    if (timeoutMs > kFirstWaitMs && window->isVisible() && first && !first->viewable && !managedByTheManager(window)) {
+        std::fprintf(stderr, "desktop tests: the window %s was neither mapped nor managed after %d s; shown again\n",
+                     window->objectName().toStdString().c_str(), kFirstWaitMs / 1000);
+        window->hide();
+        window->show();
+    }
+    if (QTest::qWaitForWindowExposed(window, std::max(0, timeoutMs - kFirstWaitMs))) return ::testing::AssertionSuccess();
+    const std::optional<XWindow> x = queryXWindow(xWindowOf(window));
+    const bool isManaged = managedByTheManager(window);
     return ::testing::AssertionFailure()
            << "the window " << window->objectName().toStdString() << " was not exposed within " << timeoutMs / 1000
            << " s: " << (x ? (x->viewable ? "mapped" : "not mapped") : "not known to the X server") << ", "

@@ -91,5 +91,29 @@ TEST_F(HydconvDesktop, PlacesKeptWithPositionAutoOffDoNotCreep) {
     }
 }
 
+// hydconv's message windows are small windows as in every program: "Draw" before any load
+// says so in an "Error" window centred on the screen by its frame, with no maximise button.
+TEST_F(HydconvDesktop, TheErrorWindowIsCentredByItsFrame) {
+    folder = std::make_unique<TestFolder>("desktop");
+    window = std::make_unique<TFBrevantHydrus>(ConverterWindowOptions{});
+    window->show();
+    ASSERT_TRUE(waitForExposed(window.get()));
+    const QRect screen(QPoint(0, 0), rootSize());
+    std::vector<std::string> shown;
+    ModalScript s;
+    s.then("TFHydError", [&](QWidget* w) {
+        const XWindow x = settledWindows({w}).front();
+        const QPoint offset = x.frameRect().center() - screen.center();
+        EXPECT_LE(std::abs(offset.x()), 3) << offset.x() << "," << offset.y();
+        EXPECT_LE(std::abs(offset.y()), 3) << offset.x() << "," << offset.y() << " (title bar " << x.frame.top() << " px)";
+        const std::string actions = windowProperties(w, {"_NET_WM_ALLOWED_ACTIONS"});
+        EXPECT_EQ(actions.find("MAXIMIZE"), std::string::npos) << actions;
+        return answerError(&shown)(w);
+    });
+    QTest::mouseClick(window->BDraw, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.done(); }, 30000));
+    EXPECT_EQ(shown, std::vector<std::string>{"Data must be loaded"});
+}
+
 }  // namespace
 }  // namespace mrs::hyd::ui::test
