@@ -195,12 +195,25 @@ int toMrs(const Command& self, const Options& o, std::ostream& out, std::ostream
     return result.skipped.empty() ? 0 : 1;
 }
 
+// The export tree stays as it is while it is read and its copies and tables are written: an
+// export swapping it meanwhile would mix two trees. False (and the message) while an export
+// runs.
+bool holdTree(const std::string& index, const char* nothing, std::optional<FileLock>& lock, std::ostream& err) {
+    std::string problem;
+    bool busy = false;
+    lock = holdExportTree(index, problem, &busy);
+    if (busy) err << kPrefix << problem << "; " << nothing << " (run it again once the export has ended)\n";
+    return !busy;
+}
+
 int compare(const Command& self, const Options& o, std::ostream& out, std::ostream& err) {
     if (o.positional.size() != 2) return usageError(self, err, "compare expects PROJECT_DIR and INDEX.bhm");
     HydrusRun run;
     if (int code = loadProject(o.positional[0], run, out, err, SurferTable::Write)) return code;
     ResultSeries series;
     const std::string& index = o.positional[1];
+    std::optional<FileLock> treeLock;
+    if (!holdTree(index, "nothing was compared", treeLock, err)) return 2;
     Outcome outcome = loadResults(index, run, o.version, series);
     if (!outcome.ok()) return report(outcome, err);
     for (const std::string& w : series.warnings) err << kPrefix << "Warning: " << w << "\n";
@@ -252,6 +265,8 @@ int toHydrus(const Command& self, const Options& o, std::ostream& out, std::ostr
     // "Brv->HYD": the initial profile into PROFILE.DAT, the MRS series into Fit.in; both are
     // checked before either is written.
     ResultSeries results;
+    std::optional<FileLock> treeLock;
+    if (!holdTree(o.resultsIndex, "nothing was written back", treeLock, err)) return 2;
     if (int code = report(loadResults(o.resultsIndex, run, o.version, results), err)) return code;
     for (const std::string& w : results.warnings) err << kPrefix << "Warning: " << w << "\n";
     if (int code = report(planResultsWriteBack(run, results, project, fitPath, plan), err)) {

@@ -14,7 +14,6 @@
 
 #include "appraise_options.h"
 #include "commands.h"
-#include "mrs/file_lock.h"
 #include "mrs/hydconv/hydrus_export.h"
 #include "mrs/hydconv/result_series.h"
 #include "mrs/inversion/run_driver.h"
@@ -115,16 +114,9 @@ int cmdInvertSeries(const Args& givenArgs, std::ostream& out, std::ostream& err)
     // The tree stays as it is while the series is inverted: an export swapping it meanwhile
     // would leave steps half removed. Inversions of one series may run side by side.
     bool busy = false;
-    const std::optional<FileLock> treeLock =
-        FileLock::acquireRemoved(hyd::exportLockPath(hyd::exportRoot(positional[0])), FileLock::Wait::No,
-                                 &busy, &problem, FileLock::Mode::Shared);
-    if (!treeLock) {
-        if (busy) {
-            err << "mrs invert-series: an export to " << positional[0]
-                << " is running; nothing was inverted (run it again once the export has ended)\n";
-        } else {
-            err << "mrs invert-series: " << problem << "\n";
-        }
+    const std::optional<FileLock> treeLock = hyd::holdExportTree(positional[0], problem, &busy);
+    if (busy) {
+        err << "mrs invert-series: " << problem << "; nothing was inverted (run it again once the export has ended)\n";
         return 2;
     }
     const std::vector<Step> steps = indexSteps(positional[0], problem);

@@ -326,6 +326,13 @@ TEST(HydrusCommand, InvertSeriesAndExportTakeTurns) {
         EXPECT_EQ(run.err, "mrs invert-series: an export to " + index +
                                " is running; nothing was inverted (run it again once the export has ended)\n");
         EXPECT_FALSE(fs::exists(tree + "/Time_1/MRS_Mod_Time_1.qov"));
+        // The comparison reads (and writes into) the tree too.
+        run = runMrs({"hydrus", "compare", project, index});
+        EXPECT_EQ(run.code, 2);
+        EXPECT_NE(run.err.find("mrs hydrus: an export to " + index + " is running; nothing was compared"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(fs::exists(tree + "/Brevant_to_Surfer"));
     }
     EXPECT_FALSE(fs::exists(lockPath));
     {

@@ -472,6 +472,16 @@ void uninstallTree(const std::string& staging, const std::string& root,
 std::string exportStagingPath(const std::string& root) { return besideRoot(root, ".export-next"); }
 std::string exportLockPath(const std::string& root) { return besideRoot(root, ".export-lock"); }
 
+std::optional<FileLock> holdExportTree(const std::string& indexPath, std::string& problem, bool* busy) {
+    bool held = false;
+    std::string reason;
+    std::optional<FileLock> lock = FileLock::acquireRemoved(exportLockPath(exportRoot(indexPath)), FileLock::Wait::No,
+                                                            &held, &reason, FileLock::Mode::Shared);
+    if (!lock) problem = held ? "an export to " + indexPath + " is running" : reason;
+    if (busy) *busy = held;
+    return lock;
+}
+
 void recoverInterruptedExport(const std::string& indexPath, std::vector<std::string>& warnings) {
     std::error_code ec;
     const std::string root = exportRoot(indexPath);

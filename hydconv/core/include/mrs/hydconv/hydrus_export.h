@@ -15,10 +15,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "mrs/file_lock.h"
 #include "mrs/hydconv/hydrus_run.h"
 #include "mrs/hydconv/layering.h"
 #include "mrs/hydconv/result_series.h"
@@ -116,6 +118,13 @@ std::string exportStagingPath(const std::string& root);
 // read or invert the tree take it shared (FileLock::Mode::Shared): an export is refused while
 // they run, and they are refused while an export runs.
 std::string exportLockPath(const std::string& root);
+// Holds the tree of the index F/name.bhm as the runs that read or invert it do (the export
+// lock, shared) until the lock ends. Nullopt while an export runs (*busy true, problem "an
+// export to F/name.bhm is running"; the run stands back) or when the lock cannot be taken
+// (a folder that does not exist or cannot be written: problem is the reason, and the run
+// goes on without it, as nothing can export there either).
+std::optional<FileLock> holdExportTree(const std::string& indexPath, std::string& problem,
+                                       bool* busy = nullptr);
 // Finishes or undoes what an interrupted export to the index F/name.bhm left beside its tree:
 // a half-built new tree is removed, a previous tree that was not yet put back or retired is
 // put back or retired, temporaries of the index are removed. Called at the start of every
