@@ -515,7 +515,7 @@ bool removeInside(int dirFd, int topFd, int depth, unsigned long& moved) {
 }
 
 // The remover's end of removeTreeDetached: top is the folder, open and locked.
-[[noreturn]] void removeTreeAndExit(const char* folder, int top) {
+[[noreturn]] void removeTreeAndExit(const char* folder, int top, const char* gate) {
     // Nothing of the caller's stays open here: not its output (a caller waiting for the
     // end of that output would wait for the removal), nor its locks.
     const unsigned kept = static_cast<unsigned>(top);
@@ -529,7 +529,6 @@ bool removeInside(int dirFd, int topFd, int depth, unsigned long& moved) {
         ::dup2(0, 1);
         ::dup2(0, 2);
     }
-    const char* gate = removalGate().c_str();
     for (int wait = 0; gate[0] != '\0' && wait < 6000 && ::access(gate, F_OK) != 0; ++wait) {
         const struct timespec tick {0, 10'000'000};
         ::nanosleep(&tick, nullptr);
@@ -545,6 +544,7 @@ bool removeInside(int dirFd, int topFd, int depth, unsigned long& moved) {
 
 bool removeTreeDetached(const std::string& folder) {
     const char* path = folder.c_str();
+    const char* gate = removalGate().c_str();  // taken here: the child calls no more than the system
     // The folder is locked before the remover starts, so that from the return on it is
     // known to be in hand; the remover inherits the lock and holds it to its end.
     const int top = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -563,7 +563,7 @@ bool removeTreeDetached(const std::string& folder) {
         ::setsid();
         const pid_t second = ::fork();
         if (second != 0) ::_exit(second < 0 ? 1 : 0);
-        removeTreeAndExit(path, top);
+        removeTreeAndExit(path, top, gate);
     }
     int status = 0;
     pid_t waited;
