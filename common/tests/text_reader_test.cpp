@@ -123,3 +123,11 @@ TEST(SplitTokens, StopsAtCapacity) {
 
 }  // namespace
 }  // namespace mrs
+
+TEST(SplitLines, DropsLineEndsOfEitherSystemAndKeepsEmptyLines) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(mrs::splitLines(""), V{});
+    EXPECT_EQ(mrs::splitLines("a\r\nb\n\nc"), (V{"a", "b", "", "c"}));
+    EXPECT_EQ(mrs::splitLines("a\n"), V{"a"});
+    EXPECT_EQ(mrs::splitLines("\r\n"), V{""});
+}

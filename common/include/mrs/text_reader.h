@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mrs {
 
@@ -27,6 +28,10 @@ long toLong(std::string_view token);
 // A real converted to int by truncation toward zero, saturated to the int range
 // (NaN gives 0), so that a count such as 1e9 or 1e30 read from a file never overflows.
 int truncToInt(double value);
+
+// The lines of a text, each without its "\n" and a trailing "\r"; a last line without "\n"
+// counts, an empty text has none.
+std::vector<std::string> splitLines(const std::string& text);
 
 // True when the token is a complete finite number as strtod reads it (nothing left over).
 bool isNumber(std::string_view token);

@@ -76,20 +76,6 @@ std::string withLastFour(const std::string& path, const char* ext) {
     return (path.size() >= 4 ? path.substr(0, path.size() - 4) : path) + ext;
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return lines;
-}
-
 bool endsWithNoCase(const std::string& s, const std::string& tail) {
     if (s.size() < tail.size()) return false;
     return QString::fromStdString(s.substr(s.size() - tail.size())).compare(q(tail), Qt::CaseInsensitive) == 0;
@@ -909,7 +895,7 @@ void TFKVMainW::loaderCommand(bool results) {
     const std::optional<std::string> paramText = readWholeFile(paramPath);
     std::vector<std::string> paramLines;
     if (paramText) {
-        paramLines = linesOf(*paramText);
+        paramLines = splitLines(*paramText);
         paramLines.resize(std::max<std::size_t>(paramLines.size(), 3));
         folder = mrs::dialogFolder(paramLines[1]);
     }
@@ -959,7 +945,7 @@ void TFKVMainW::loaderCommand(bool results) {
         return;
     }
     QStringList lines;
-    for (const std::string& l : linesOf(*report)) lines << q(l);
+    for (const std::string& l : splitLines(*report)) lines << q(l);
     Memo1->setPlainText(lines.join(QLatin1Char('\n')));
 }
 

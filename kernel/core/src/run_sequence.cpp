@@ -5,6 +5,7 @@
 #include "mrs/kernel/parameter_file.h"
 #include "mrs/paths.h"
 #include "mrs/text_format.h"
+#include "mrs/text_reader.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,26 +15,12 @@
 namespace mrs::kernel {
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return lines;
-}
-
 // The lines of the file at path that the new text changes, "line N: OLD -> NEW".
 std::vector<std::string> changedLines(const std::string& path, const std::string& text) {
     std::vector<std::string> changes;
     const std::optional<std::string> old = readWholeFile(path);
     if (!old) return changes;
-    const std::vector<std::string> a = linesOf(*old), b = linesOf(text);
+    const std::vector<std::string> a = splitLines(*old), b = splitLines(text);
     for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
         const std::string before = i < a.size() ? a[i] : "(none)";
         const std::string after = i < b.size() ? b[i] : "(none)";
