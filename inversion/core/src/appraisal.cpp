@@ -81,18 +81,7 @@ private:
 // The filters of the processing, applied to the usable samples of one signal.
 void filterAsProcessed(std::span<double> re, std::span<double> im, double f0, float dtMs,
                        const ProcessingParameters& p) {
-    if (re.size() <= 20) return;
-    if (p.filter > 0.0) {
-        bandpassFilter(re, im, f0, p.filter);
-    } else {
-        rcFilter(re, std::fabs(p.filter), dtMs);
-        rcFilter(im, std::fabs(p.filter), dtMs);
-    }
-    if (p.notchOn) {
-        for (int pass = 0; pass < p.notchPasses; ++pass) {
-            notchFilter(re, im, f0, p.notchFrequencyHz, p.notchBandHz);
-        }
-    }
+    if (re.size() > 20) filterSignal(re, im, f0, dtMs, p);
 }
 
 double meanModulus(std::span<const double> re, std::span<const double> im, std::size_t count) {

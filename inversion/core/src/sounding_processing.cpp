@@ -66,20 +66,6 @@ double wrapPhase(double phase) {
     return phase;
 }
 
-void filterSignal(std::span<double> re, std::span<double> im, double f0, float dtMs,
-                  const ProcessingParameters& p) {
-    if (p.filter > 0.0) {
-        bandpassFilter(re, im, f0, p.filter);
-    } else {
-        rcFilter(re, std::fabs(p.filter), dtMs);
-        rcFilter(im, std::fabs(p.filter), dtMs);
-    }
-    if (p.notchOn) {
-        for (int pass = 0; pass < p.notchPasses; ++pass) {
-            notchFilter(re, im, f0, p.notchFrequencyHz, p.notchBandHz);
-        }
-    }
-}
 
 struct ProcessedRecord {
     RecordFit fit;
@@ -193,6 +179,21 @@ int compactAndSort(std::vector<RecordFit>& records) {
 }
 
 }  // namespace
+
+void filterSignal(std::span<double> re, std::span<double> im, double f0, float dtMs,
+                  const ProcessingParameters& p) {
+    if (p.filter > 0.0) {
+        bandpassFilter(re, im, f0, p.filter);
+    } else {
+        rcFilter(re, std::fabs(p.filter), dtMs);
+        rcFilter(im, std::fabs(p.filter), dtMs);
+    }
+    if (p.notchOn) {
+        for (int pass = 0; pass < p.notchPasses; ++pass) {
+            notchFilter(re, im, f0, p.notchFrequencyHz, p.notchBandHz);
+        }
+    }
+}
 
 int windowSamples(int windowMs, const RecordHeader& header, float dtMs) {
     const double longer = std::max<double>(header.fid1Samples(), header.fid2Samples());

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct ProcessingParameters {
 // into the last 30 ms of the longer FID is cut to trunc(tmax - 30); W = trunc(window / dt)
 // but at least 21.
 int windowSamples(int windowMs, const RecordHeader& header, float dtMs);
+
+// The processing's filters (band-pass or RC, then the notch passes) on one signal's samples.
+void filterSignal(std::span<double> re, std::span<double> im, double f0, float dtMs,
+                  const ProcessingParameters& p);
 
 // Fitted values of one record.
 struct RecordFit {
